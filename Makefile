@@ -1,0 +1,27 @@
+# The whole set-up: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps build build-asan test run clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build -j $(JOBS)
+
+build-asan: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUIMBREL_SANITIZE=ON >/dev/null
+	cmake --build build-asan -j $(JOBS)
+
+test: build build-asan
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+run: build
+	cd examples && ../build/quimbrel
+
+clean:
+	rm -rf build build-asan

@@ -1,0 +1,40 @@
+#pragma once
+// The one connection to the printer for the whole run, with its output
+// column and the automatic line break after 80 counted columns.
+
+#include <cstdint>
+#include <string_view>
+
+#include "errors/fatal_error.h"
+#include "print/printer_port.h"
+
+namespace quimbrel {
+
+class PrinterChannel {
+ public:
+  explicit PrinterChannel(PrinterPort& port) : port_(port) {}
+  ~PrinterChannel() { close(); }
+  PrinterChannel(const PrinterChannel&) = delete;
+  PrinterChannel& operator=(const PrinterChannel&) = delete;
+
+  // Opens the port before the first byte of the run. Every byte, and every
+  // automatic break inside the text, fails at `step`.
+  void write(std::string_view text, Step step);
+  // CR LF; the column goes back to 0.
+  void lineEnd(Step step);
+  // Closes the port if it was opened; sends nothing. Safe to call twice.
+  void close();
+
+  bool isOpen() const { return open_; }
+  std::uint8_t column() const { return column_; }
+
+ private:
+  void send(std::uint8_t byte, Step step);
+  void put(std::uint8_t byte, Step step);
+
+  PrinterPort& port_;
+  bool open_ = false;
+  std::uint8_t column_ = 0;
+};
+
+}  // namespace quimbrel

@@ -1,0 +1,22 @@
+#pragma once
+// The printer as the program sees it: open, one byte per write, close.
+// Implementations turn the host's reports into DeviceFault values, so no
+// errno or descriptor reaches the print job.
+
+#include <cstdint>
+#include <optional>
+
+#include "errors/device_fault.h"
+
+namespace quimbrel {
+
+class PrinterPort {
+ public:
+  virtual ~PrinterPort() = default;
+  virtual std::optional<DeviceFault> open() = 0;
+  // Blocks until the device has taken the byte or failed.
+  virtual std::optional<DeviceFault> writeByte(std::uint8_t byte) = 0;
+  virtual void close() = 0;
+};
+
+}  // namespace quimbrel
