@@ -5,6 +5,7 @@
 #include <set>
 
 #include "errors/device_fault.h"
+#include "errors/report.h"
 
 namespace quimbrel {
 namespace {
@@ -36,6 +37,19 @@ TEST(DeviceFaults, MapToTheirCodes) {
   EXPECT_EQ(errorCodeFor(DeviceFault::OutOfPaper), 27);
   EXPECT_EQ(errorCodeFor(DeviceFault::Denied), 70);
   EXPECT_EQ(errorCodeFor(DeviceFault::IoError), 57);
+}
+
+TEST(Report, IsOneLineBetweenLineEndsWithTheAddressInUpperCaseHex) {
+  const ErrorAddress address = addressOf(Step::OpenSettings);
+  char expected[128];
+  std::snprintf(expected, sizeof expected, "\r\nFile not found in module QUIMBREL at address %04X:%04X\r\n",
+                address.segment, address.offset);
+  EXPECT_EQ(reportText(FatalError(53, Step::OpenSettings)), expected);
+  EXPECT_EQ(reportText(FatalError(200, Step::SendResetE)).substr(0, 24), "\r\nUnprintable error in ");
+  const std::string report = reportText(FatalError(5, Step::PlaceStampBoxCursor));
+  const std::string digits = report.substr(report.size() - 11, 9);
+  EXPECT_EQ(digits[4], ':');
+  EXPECT_EQ(digits.find_first_not_of("0123456789ABCDEF:"), std::string::npos) << digits;
 }
 
 }  // namespace
