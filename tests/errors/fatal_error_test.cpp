@@ -45,7 +45,7 @@ TEST(Report, IsOneLineBetweenLineEndsWithTheAddressInUpperCaseHex) {
   std::snprintf(expected, sizeof expected, "\r\nFile not found in module QUIMBREL at address %04X:%04X\r\n",
                 address.segment, address.offset);
   EXPECT_EQ(reportText(FatalError(53, Step::OpenSettings)), expected);
-  EXPECT_EQ(reportText(FatalError(200, Step::SendResetE)).substr(0, 24), "\r\nUnprintable error in ");
+  EXPECT_EQ(reportText(FatalError(200, Step::SendResetE)).substr(0, 23), "\r\nUnprintable error in ");
   const std::string report = reportText(FatalError(5, Step::PlaceStampBoxCursor));
   const std::string digits = report.substr(report.size() - 11, 9);
   EXPECT_EQ(digits[4], ':');
