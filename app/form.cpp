@@ -1,0 +1,47 @@
+#include "app/form.h"
+
+#include <string>
+
+namespace quimbrel {
+namespace {
+
+constexpr std::uint8_t fullBlock = 219;
+constexpr std::uint8_t lightShade = 176;
+
+std::string repeated(std::uint8_t glyph, std::size_t count) {
+  return std::string(count, static_cast<char>(glyph));
+}
+
+}  // namespace
+
+// Only the stamp box lies beyond column 40, so it is the one placement that
+// can fail (on a display driven in 40 columns) and the one with a step of
+// its own; the other placements can never fail and name the same step.
+void writeLineAt(TextConsole& console, int row, int column, std::string_view text) {
+  console.placeCursor(row, column, Step::PlaceStampBoxCursor);
+  console.writeText(text);
+  console.endLine();
+}
+
+void drawForm(TextConsole& console) {
+  console.setColours(greyOnBlack);
+  console.clear();
+  writeLineAt(console, 1, 28, "Quimbrel");
+  writeLineAt(console, 2, 31, "by Varnholt");
+  writeLineAt(console, 23, 5, "ENVELOPE WILL PRINT AFTER 5TH LINE IS ENTERED - INSERT ENVELOPE NOW!");
+  for (int row = 6; row <= 20; ++row) writeLineAt(console, row, 3, repeated(fullBlock, 73));
+
+  console.setColours(blackOnGrey);
+  writeLineAt(console, 6, 63, "\xD6\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB7");
+  writeLineAt(console, 7, 63, "\xBAIt WILL\xBA");
+  writeLineAt(console, 8, 63, "\xBA" "Be 30\x9B!\xBA");
+  writeLineAt(console, 9, 63, "\xD3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBD");
+}
+
+void drawAddressFields(TextConsole& console) {
+  console.setColours(greyOnBlack);
+  for (int k = 1; k <= 5; ++k) writeLineAt(console, firstAddressRow - 1 + k, 34, repeated(lightShade, 32));
+  writeLineAt(console, confirmRow, confirmColumn, repeated(fullBlock, 15));
+}
+
+}  // namespace quimbrel
