@@ -1,1 +1,155 @@
-// Being written.
+#include "console/text_console.h"
+
+namespace quimbrel {
+
+TextConsole::TextConsole() = default;
+
+Cell& TextConsole::at(int row, int column) {
+  return cells_[static_cast<std::size_t>((row - 1) * screenColumns + (column - 1))];
+}
+
+const Cell& TextConsole::cell(int row, int column) const {
+  return cells_[static_cast<std::size_t>((row - 1) * screenColumns + (column - 1))];
+}
+
+void TextConsole::setColours(Colours colours) { colours_ = colours; }
+
+void TextConsole::blankRow(int row) {
+  for (int column = 1; column <= screenColumns; ++column) at(row, column) = Cell{' ', colours_};
+}
+
+void TextConsole::drawLegendRow() {
+  // Ten fields of 8 columns, each the key number followed by blanks: the
+  // function keys carry no texts in this program.
+  blankRow(legendRow);
+  for (int key = 1; key <= 10; ++key) {
+    const int column = (key - 1) * 8 + 1;
+    if (key < 10) {
+      at(legendRow, column).glyph = static_cast<std::uint8_t>('0' + key);
+    } else {
+      at(legendRow, column).glyph = '1';
+      at(legendRow, column + 1).glyph = '0';
+    }
+  }
+}
+
+void TextConsole::clear() {
+  for (int row = 1; row <= windowRows; ++row) blankRow(row);
+  if (legendShown_) {
+    drawLegendRow();
+  } else {
+    blankRow(legendRow);
+  }
+  row_ = 1;
+  column_ = 1;
+  afterRow_ = false;
+  shape_ = CursorShape::Hidden;
+  ++version_;
+}
+
+void TextConsole::setPlacementColumns(int columns) { placementColumns_ = columns; }
+
+void TextConsole::placeCursor(int row, int column, Step step) {
+  if (row < 1 || row > screenRows || column < 1 || column > placementColumns_) {
+    throw FatalError(code::illegalFunctionCall, step);
+  }
+  row_ = row;
+  column_ = column;
+  afterRow_ = false;
+  ++version_;
+}
+
+void TextConsole::nextRow() {
+  column_ = 1;
+  afterRow_ = false;
+  if (row_ >= windowRows) {
+    scrollWindowUp();
+    row_ = windowRows;
+  } else {
+    ++row_;
+  }
+}
+
+void TextConsole::writeChar(std::uint8_t glyph) {
+  if (afterRow_) nextRow();
+  at(row_, column_) = Cell{glyph, colours_};
+  if (column_ == screenColumns) {
+    afterRow_ = true;
+  } else {
+    ++column_;
+  }
+  ++version_;
+}
+
+void TextConsole::writeText(std::string_view text) {
+  for (char c : text) writeChar(static_cast<std::uint8_t>(c));
+}
+
+void TextConsole::endLine() {
+  nextRow();
+  ++version_;
+}
+
+void TextConsole::writeTeletype(std::uint8_t byte) {
+  switch (byte) {
+    case '\r':
+      column_ = 1;
+      afterRow_ = false;
+      ++version_;
+      break;
+    case '\n': {
+      const int column = afterRow_ ? screenColumns : column_;
+      nextRow();
+      column_ = column;
+      ++version_;
+      break;
+    }
+    case '\a':
+      bell();
+      break;
+    default:
+      writeChar(byte);
+  }
+}
+
+void TextConsole::moveLeft() {
+  if (afterRow_) {
+    afterRow_ = false;
+  } else if (column_ > 1) {
+    --column_;
+  } else if (row_ > 1) {
+    --row_;
+    column_ = screenColumns;
+  }
+  ++version_;
+}
+
+void TextConsole::scrollWindowUp() {
+  for (int row = 1; row < windowRows; ++row) {
+    for (int column = 1; column <= screenColumns; ++column) at(row, column) = cell(row + 1, column);
+  }
+  blankRow(windowRows);
+  ++version_;
+}
+
+void TextConsole::setCursorShape(CursorShape shape) {
+  shape_ = shape;
+  ++version_;
+}
+
+void TextConsole::bell() {
+  ++bells_;
+  ++version_;
+}
+
+void TextConsole::setLegendShown(bool shown) {
+  legendShown_ = shown;
+  if (shown) {
+    drawLegendRow();
+  } else {
+    blankRow(legendRow);
+  }
+  ++version_;
+}
+
+}  // namespace quimbrel
