@@ -1,1 +1,247 @@
-// Being written.
+#include "console/line_editor.h"
+
+#include <algorithm>
+
+#include "console/line_editor_keys.h"
+#include "errors/endings.h"
+
+namespace quimbrel {
+namespace {
+
+// Typed-ahead characters are entered together, so a paste costs one screen
+// update per batch instead of one per character.
+constexpr std::size_t batchLimit = 16;
+constexpr int tabWidth = 8;
+
+// The state of one call. The editor knows its text's place on the screen
+// only through the cursor, so every screen change is a move relative to it.
+struct LineEditor {
+  TextConsole& console;
+  std::string text{};
+  std::size_t cursor = 0;
+  bool insertMode = false;
+  std::string batch{};
+};
+
+std::uint8_t glyphAt(const LineEditor& editor, std::size_t index) {
+  return static_cast<std::uint8_t>(editor.text[index]);
+}
+
+void moveLeftBy(TextConsole& console, std::size_t cells) {
+  for (; cells > 0; --cells) console.moveLeft();
+}
+
+// The cursor never rests after the row: the cell under it (a space at the
+// end of the text) is written into column 1 of the next row, scrolling if
+// need be, and the cursor steps back onto it.
+void settleAtRowEnd(LineEditor& editor) {
+  if (!editor.console.cursorAfterRow()) return;
+  editor.console.writeChar(editor.cursor < editor.text.size() ? glyphAt(editor, editor.cursor) : ' ');
+  editor.console.moveLeft();
+}
+
+// Where the text stood before an action, and the first index whose cell
+// must be written again (never beyond the old cursor).
+struct Change {
+  std::size_t oldCursor;
+  std::size_t oldLength;
+  std::size_t firstChanged;
+};
+
+Change changeFrom(const LineEditor& editor, std::size_t firstChanged) {
+  return {editor.cursor, editor.text.size(), firstChanged};
+}
+
+// Writes only the text from the first changed index and the spaces over
+// the cells the text gave up, then brings the cursor to its index.
+void updateScreen(LineEditor& editor, const Change& change) {
+  TextConsole& console = editor.console;
+  moveLeftBy(console, change.oldCursor - change.firstChanged);
+  for (std::size_t i = change.firstChanged; i < editor.text.size(); ++i) console.writeChar(glyphAt(editor, i));
+  if (change.oldLength > editor.text.size()) {
+    const std::size_t lost = change.oldLength - editor.text.size();
+    for (std::size_t i = 0; i < lost; ++i) console.writeChar(' ');
+    moveLeftBy(console, lost);
+  }
+  moveLeftBy(console, editor.text.size() - editor.cursor);
+  settleAtRowEnd(editor);
+}
+
+// Typed characters, the spaces of a Tab or the space of Right at the end:
+// all of them go in at the cursor, or none (one bell) when the text would
+// pass its limit.
+void enterCharacters(LineEditor& editor, std::string_view characters) {
+  const std::size_t at = editor.cursor;
+  const std::size_t reach = editor.insertMode ? editor.text.size() + characters.size() : at + characters.size();
+  if (reach > maxLineLength) {
+    editor.console.bell();
+    return;
+  }
+  const Change change = changeFrom(editor, at);
+  if (editor.insertMode) {
+    editor.text.insert(at, characters);
+  } else {
+    editor.text.replace(at, std::min(characters.size(), editor.text.size() - at), characters);
+  }
+  editor.cursor = at + characters.size();
+  updateScreen(editor, change);
+}
+
+void enterBatch(LineEditor& editor) {
+  if (editor.batch.empty()) return;
+  enterCharacters(editor, editor.batch);
+  editor.batch.clear();
+}
+
+void stepLeft(LineEditor& editor) {
+  if (editor.cursor == 0) return;
+  editor.console.moveLeft();
+  --editor.cursor;
+}
+
+// Rewriting the character under the cursor is what carries the cursor on,
+// over the end of a row as well.
+void stepRight(LineEditor& editor) {
+  editor.console.writeChar(glyphAt(editor, editor.cursor));
+  ++editor.cursor;
+  settleAtRowEnd(editor);
+}
+
+void moveTo(LineEditor& editor, std::size_t index) {
+  const Change change = changeFrom(editor, editor.cursor);
+  editor.cursor = index;
+  updateScreen(editor, change);
+}
+
+bool isWordCharacter(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+void wordLeft(LineEditor& editor) {
+  const auto before = [&editor] { return editor.text[editor.cursor - 1]; };
+  while (editor.cursor > 0 && !isWordCharacter(before())) stepLeft(editor);
+  while (editor.cursor > 0 && isWordCharacter(before())) stepLeft(editor);
+}
+
+void wordRight(LineEditor& editor) {
+  const auto under = [&editor] { return editor.text[editor.cursor]; };
+  const auto atEnd = [&editor] { return editor.cursor == editor.text.size(); };
+  while (!atEnd() && isWordCharacter(under())) stepRight(editor);
+  while (!atEnd() && !isWordCharacter(under())) stepRight(editor);
+}
+
+// Removes `count` characters from `index` on; the cursor ends at `index`.
+void removeCharacters(LineEditor& editor, std::size_t index, std::size_t count) {
+  const Change change = changeFrom(editor, index);
+  editor.text.erase(index, count);
+  editor.cursor = index;
+  updateScreen(editor, change);
+}
+
+void rubOut(LineEditor& editor) {
+  if (editor.text.empty()) return;
+  removeCharacters(editor, editor.cursor > 0 ? editor.cursor - 1 : 0, 1);
+}
+
+void deleteUnder(LineEditor& editor) {
+  if (editor.cursor < editor.text.size()) removeCharacters(editor, editor.cursor, 1);
+}
+
+void cutToEnd(LineEditor& editor) {
+  if (editor.cursor < editor.text.size()) removeCharacters(editor, editor.cursor, editor.text.size() - editor.cursor);
+}
+
+void eraseLine(LineEditor& editor) {
+  if (!editor.text.empty()) removeCharacters(editor, 0, editor.text.size());
+}
+
+void right(LineEditor& editor) {
+  if (editor.cursor < editor.text.size()) {
+    stepRight(editor);
+  } else {
+    enterCharacters(editor, " ");
+  }
+}
+
+void tab(LineEditor& editor) {
+  const std::size_t spaces = tabWidth - editor.cursor % tabWidth;
+  enterCharacters(editor, std::string(spaces, ' '));
+}
+
+void applyInsertEffect(LineEditor& editor, InsertEffect effect) {
+  if (effect == InsertEffect::Off) editor.insertMode = false;
+  if (effect == InsertEffect::Switched) editor.insertMode = !editor.insertMode;
+}
+
+enum class Outcome { Continue, Accepted };
+
+Outcome perform(LineEditor& editor, EditAction action) {
+  switch (action) {
+    case EditAction::Accept: moveTo(editor, editor.text.size()); return Outcome::Accepted;
+    case EditAction::EraseLine: eraseLine(editor); break;
+    case EditAction::RubOut: rubOut(editor); break;
+    case EditAction::DeleteUnder: deleteUnder(editor); break;
+    case EditAction::Tab: tab(editor); break;
+    case EditAction::Left: stepLeft(editor); break;
+    case EditAction::Right: right(editor); break;
+    case EditAction::Home: moveTo(editor, 0); break;
+    case EditAction::End: moveTo(editor, editor.text.size()); break;
+    case EditAction::WordLeft: wordLeft(editor); break;
+    case EditAction::WordRight: wordRight(editor); break;
+    case EditAction::CutToEnd: cutToEnd(editor); break;
+    case EditAction::SwitchLegend: editor.console.setLegendShown(!editor.console.legendShown()); break;
+    case EditAction::Break: moveTo(editor, editor.text.size()); throw BreakEnding{};
+    case EditAction::Bell: editor.console.bell(); break;
+    case EditAction::Nothing:
+    case EditAction::EnterCharacter: break;
+  }
+  return Outcome::Continue;
+}
+
+// Redirected input gives bytes; a byte 0 cannot be part of a text, so it
+// stands for the character 254.
+Key keyFromInput(Key key, bool fromConsole) {
+  if (!fromConsole && key == characterKey(0)) return characterKey(254);
+  return key;
+}
+
+// The cursor is shown only while a key is awaited, in the shape of the mode.
+std::optional<Key> awaitKey(LineEditor& editor, Keyboard& keyboard) {
+  editor.console.setCursorShape(editor.insertMode ? CursorShape::LowerHalf : CursorShape::Underline);
+  std::optional<Key> key = keyboard.waitKey();
+  editor.console.setCursorShape(CursorShape::Hidden);
+  return key;
+}
+
+}  // namespace
+
+std::string readLine(TextConsole& console, Keyboard& keyboard, std::string_view prompt, Step step) {
+  console.writeText(prompt);
+  LineEditor editor{console};
+  settleAtRowEnd(editor);
+  // Redirected input has no "waiting" to test: its batches fill to the limit.
+  const bool fromConsole = keyboard.isConsole();
+  for (;;) {
+    if (fromConsole && !editor.batch.empty() && !keyboard.keyWaiting()) enterBatch(editor);
+    const std::optional<Key> key = awaitKey(editor, keyboard);
+    if (!key) {
+      enterBatch(editor);
+      moveTo(editor, editor.text.size());
+      throw FatalError(code::inputPastEnd, step);
+    }
+    const Key typed = keyFromInput(*key, fromConsole);
+    const KeyBinding binding = bindingOf(typed);
+    if (binding.action == EditAction::EnterCharacter) {
+      if (editor.batch.size() == batchLimit) enterBatch(editor);
+      editor.batch.push_back(static_cast<char>(typed.code));
+      continue;
+    }
+    enterBatch(editor);
+    applyInsertEffect(editor, binding.insert);
+    if (perform(editor, binding.action) == Outcome::Accepted) break;
+  }
+  console.endLine();
+  return editor.text;
+}
+
+}  // namespace quimbrel
