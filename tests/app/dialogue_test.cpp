@@ -33,7 +33,7 @@ std::string put(std::string row, int column, std::string_view text) {
 const std::string blankRow(80, ' ');
 const std::string greyRow(80, 'g');
 
-struct Run {
+struct DialogueRun {
   Settings settings{"PROPORTIONAL", 3.0f, 10.0f};
   TextConsole console;
   ScriptedKeyboard keyboard;
@@ -52,7 +52,7 @@ struct Run {
 };
 
 TEST(Form, EveryCellOfTheFormAsTheFirstLineIsAwaited) {
-  Run run;
+  DialogueRun run;
   run.until(DialogueState::EnterAddress);
   drawAddressFields(run.console);
 
@@ -77,7 +77,7 @@ TEST(Form, EveryCellOfTheFormAsTheFirstLineIsAwaited) {
 }
 
 TEST(Dialogue, OneEnvelopeFromFormToTheEnd) {
-  Run run;
+  DialogueRun run;
   run.keyboard.type("A\r" "B\r" "C\r" "D\r" "E\r").type("x").type("y").type("q").type("n");
   run.until(DialogueState::ConfirmPrint);
   EXPECT_EQ(glyphs(run.console, 12).substr(23, 11), "#1 -----> A");
@@ -107,7 +107,7 @@ TEST(Dialogue, OneEnvelopeFromFormToTheEnd) {
 }
 
 TEST(Dialogue, NoAtTheEndLeavesABlackEmptyScreen) {
-  Run run;
+  DialogueRun run;
   run.keyboard.type("\r\r\r\r\r").type("Y").type("N");
   runDialogue(run.dialogue);
   for (int row = 1; row <= 25; ++row) {
@@ -123,7 +123,7 @@ TEST(Dialogue, AnswersAreUpperCasedAndAnyOtherKeyAsksAgain) {
   const std::vector<Key> otherKeys = {
       characterKey('\r'), characterKey(27), characterKey('1'), characterKey(' '), characterKey(3),
       namedKey(KeyId::Up), namedKey(KeyId::F1), namedKey(KeyId::Break), altKey('x'), characterKey(0x98)};
-  Run run;
+  DialogueRun run;
   run.keyboard.type("\r\r\r\r\r");
   for (const Key& key : otherKeys) run.keyboard.type(key);
   run.keyboard.type("y");
@@ -136,7 +136,7 @@ TEST(Dialogue, AnswersAreUpperCasedAndAnyOtherKeyAsksAgain) {
 }
 
 TEST(Dialogue, NoAtConfirmPrintsNothingAndTakesAllFiveLinesAgain) {
-  Run run;
+  DialogueRun run;
   const std::string longLine(40, 'L');
   run.keyboard.type(longLine + "\r" "2\r" "3\r" "4\r" "5\r").type("n");
   run.keyboard.type("a\r" "b\r" "c\r" "d\r" "e\r");
@@ -156,7 +156,7 @@ TEST(Dialogue, NoAtConfirmPrintsNothingAndTakesAllFiveLinesAgain) {
 }
 
 TEST(Dialogue, TwoEnvelopesOpenThePrinterOnceWithTheSameFont) {
-  Run run;
+  DialogueRun run;
   run.keyboard.type("1\r2\r3\r4\r5\r").type("Y").type("Y").type("6\r7\r8\r9\r0\r").type("Y").type("N");
   runDialogue(run.dialogue);
   EXPECT_EQ(run.port.opens, 1);
@@ -167,14 +167,14 @@ TEST(Dialogue, TwoEnvelopesOpenThePrinterOnceWithTheSameFont) {
 }
 
 TEST(Dialogue, EndOfRedirectedInputAtAPromptIsTheQuietEnding) {
-  Run run;
+  DialogueRun run;
   run.keyboard.type("1\r2\r3\r4\r5\r");
   EXPECT_THROW(runDialogue(run.dialogue), QuietEnding);
   EXPECT_TRUE(run.port.bytes.empty());
 }
 
 TEST(Dialogue, EndOfRedirectedInputDuringALineIsInputPastEndAtThatLine) {
-  Run run;
+  DialogueRun run;
   run.keyboard.type("1\r2\r3");
   try {
     runDialogue(run.dialogue);
@@ -186,7 +186,7 @@ TEST(Dialogue, EndOfRedirectedInputDuringALineIsInputPastEndAtThatLine) {
 }
 
 TEST(Dialogue, APrinterFailureLeavesTheFormOnTheScreen) {
-  Run run;
+  DialogueRun run;
   RecordingPort failing(30, DeviceFault::OutOfPaper);
   PrinterChannel printer(failing);
   Dialogue dialogue{run.console, run.keyboard, run.display, run.settings, printer};

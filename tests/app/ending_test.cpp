@@ -24,7 +24,7 @@ struct CountingDisplay final : Display {
   int presents = 0;
 };
 
-struct Setup {
+struct EndingFixture {
   TextConsole console;
   CountingDisplay display;
   ScriptedKeyboard keyboard;
@@ -34,23 +34,23 @@ struct Setup {
 };
 
 TEST(Ending, TheReportGoesThroughTheConsoleAtItsCursorOnceTheFormIsShown) {
-  Setup s;
+  EndingFixture s;
   s.console.setColours(blackOnGrey);
   s.console.placeCursor(24, 40, Step::PlaceStampBoxCursor);
   s.console.writeText("tail of the screen");
   s.console.placeCursor(24, 40, Step::PlaceStampBoxCursor);
   reportFatalError(s.ending, FatalError(27, Step::SendAddress2));
-  // CR LF from row 24 scrolls the window; the line lands on row 24, the
-  // earlier text one row up.
-  EXPECT_EQ(textAt(s.console, 23, 40, 18), "tail of the screen");
-  EXPECT_EQ(textAt(s.console, 24, 1, 29), "Out of paper in module QUIMBR");
-  EXPECT_EQ(s.console.cell(24, 1).colours, blackOnGrey);
+  // Each CR LF from row 24 scrolls the window: the line ends up on row 23,
+  // the earlier text two rows up.
+  EXPECT_EQ(textAt(s.console, 22, 40, 18), "tail of the screen");
+  EXPECT_EQ(textAt(s.console, 23, 1, 29), "Out of paper in module QUIMBR");
+  EXPECT_EQ(s.console.cell(23, 1).colours, blackOnGrey);
   EXPECT_EQ(s.console.cursorRow(), 24);
   EXPECT_EQ(s.console.cursorColumn(), 1);
 }
 
 TEST(Ending, TheKeyPromptWaitsForOneKeyAfterDiscardingTheTypedAhead) {
-  Setup s;
+  EndingFixture s;
   s.console.clear();
   s.keyboard.typeAhead("xy").type("k");  // x and y typed before the prompt, k after it
   endProgram(s.ending, true);
@@ -63,7 +63,7 @@ TEST(Ending, TheKeyPromptWaitsForOneKeyAfterDiscardingTheTypedAhead) {
 TEST(Ending, NoKeyPromptWhenEitherStreamIsRedirectedOrWhenNotDue) {
   for (const auto& [input, output, due] : {std::tuple{false, true, true}, std::tuple{true, false, true},
                                             std::tuple{true, true, false}}) {
-    Setup s;
+    EndingFixture s;
     s.console.clear();
     s.ending.inputIsConsole = input;
     s.ending.outputIsConsole = output;
@@ -75,7 +75,7 @@ TEST(Ending, NoKeyPromptWhenEitherStreamIsRedirectedOrWhenNotDue) {
 }
 
 TEST(Ending, ThePrinterIsClosedOnceAndSentNothing) {
-  Setup s;
+  EndingFixture s;
   s.printer.write("A", Step::SendSpacing);
   endProgram(s.ending, false);
   s.printer.close();
@@ -85,7 +85,7 @@ TEST(Ending, ThePrinterIsClosedOnceAndSentNothing) {
 }
 
 TEST(Ending, BreakIsWrittenAtTheCursorWithoutALineBreak) {
-  Setup s;
+  EndingFixture s;
   s.console.clear();
   s.console.placeCursor(12, 24, Step::PlaceStampBoxCursor);
   s.console.writeText("#1 -----> abc");
