@@ -1,0 +1,246 @@
+#include "settings/settings.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+
+#include "errors/fatal_error.h"
+#include "settings/settings_file.h"
+
+namespace quimbrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void expectLoadFails(std::uint8_t code, Step step) {
+  try {
+    loadSettings();
+    ADD_FAILURE() << "the settings loaded";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.code, code);
+    EXPECT_EQ(error.step, step);
+  }
+}
+
+long openDescriptorCount() {
+  return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+}
+
+// Each test runs in a fresh current directory of its own.
+class LoadSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    original_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "quimbrel-settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    // Open to all, for the test that reads as an unprivileged user.
+    fs::permissions(directory_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::group_read |
+                                    fs::perms::others_exec | fs::perms::others_read);
+    fs::current_path(directory_);
+  }
+  void TearDown() override {
+    fs::current_path(original_);
+    std::error_code ignored;
+    fs::remove_all(directory_, ignored);
+  }
+
+  fs::path original_;
+  fs::path directory_;
+};
+
+TEST_F(LoadSettings, ReadsUpperCasesAndClosesTheFile) {
+  writeFile("env.dat", "proportional\r\n3\r\n10\r\n");
+  const long descriptors = openDescriptorCount();
+  const Settings settings = loadSettings();
+  EXPECT_EQ(settings.fontMode, "PROPORTIONAL");
+  EXPECT_EQ(settings.topLines, 3);
+  EXPECT_EQ(settings.leftMargin, 10);
+  EXPECT_EQ(openDescriptorCount(), descriptors);
+}
+
+// Several buffers' worth of text; only a to z change case; the file ends at
+// the 0x1A.
+TEST_F(LoadSettings, ReadsALongQuotedTextAcrossBuffersUpToCtrlZ) {
+  std::string text;
+  while (text.size() < 1500) text += "cg times, \x81" "a\xA4 {x} ";
+  std::string upper;
+  while (upper.size() < 1500) upper += "CG TIMES, \x81" "A\xA4 {X} ";
+  writeFile("env.dat", "\"" + text + "\"\r\n3.7\r\n-2\x1A" "99\r\n");
+  const Settings settings = loadSettings();
+  EXPECT_EQ(settings.fontMode, upper);
+  EXPECT_EQ(settings.topLines, 3.7f);
+  EXPECT_EQ(settings.leftMargin, -2);
+}
+
+TEST_F(LoadSettings, MissingFileIsFileNotFoundAtTheOpen) {
+  expectLoadFails(code::fileNotFound, Step::OpenSettings);
+}
+
+TEST_F(LoadSettings, ShortFileFailsAtItsFieldAndClosesTheFile) {
+  writeFile("env.dat", "PROPORTIONAL\r\n3\r\n");
+  const long descriptors = openDescriptorCount();
+  expectLoadFails(code::inputPastEnd, Step::ReadLeftMargin);
+  EXPECT_EQ(openDescriptorCount(), descriptors);
+}
+
+TEST_F(LoadSettings, MatchesTheNameRegardlessOfCaseOnlyWhenUnambiguous) {
+  struct CaseVariant {
+    const char* name;
+    std::map<std::string, std::string> files;
+    const char* fontMode;  // nullptr: File not found
+  };
+  const CaseVariant cases[] = {
+      {"upper-case copy alone", {{"ENV.DAT", "upper,1,2"}}, "UPPER"},
+      {"mixed-case copy alone", {{"Env.Dat", "mixed,1,2"}}, "MIXED"},
+      {"exact name wins", {{"env.dat", "exact,1,2"}, {"ENV.DAT", "upper,1,2"}}, "EXACT"},
+      {"two variants, no exact name", {{"ENV.DAT", "upper,1,2"}, {"Env.Dat", "mixed,1,2"}}, nullptr},
+      {"near misses", {{"env.dat.bak", "a,1,2"}, {"xENV.DAT", "b,1,2"}, {"env.da", "c,1,2"}}, nullptr},
+  };
+  for (const CaseVariant& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path directory = directory_ / c.name;
+    fs::create_directory(directory);
+    for (const auto& [name, bytes] : c.files) writeFile(directory / name, bytes);
+    fs::current_path(directory);
+    if (c.fontMode) {
+      EXPECT_EQ(loadSettings().fontMode, c.fontMode);
+    } else {
+      expectLoadFails(code::fileNotFound, Step::OpenSettings);
+    }
+  }
+}
+
+TEST_F(LoadSettings, DirectoryNamedEnvDatIsAccessDenied) {
+  fs::create_directory("env.dat");
+  const long descriptors = openDescriptorCount();
+  expectLoadFails(code::pathFileAccessError, Step::OpenSettings);
+  EXPECT_EQ(openDescriptorCount(), descriptors);
+}
+
+TEST_F(LoadSettings, RemovedCurrentDirectoryIsDeviceUnavailable) {
+  fs::create_directory("gone");
+  fs::current_path("gone");
+  fs::remove(directory_ / "gone");
+  expectLoadFails(code::deviceUnavailable, Step::OpenSettings);
+}
+
+// The absolute name is longer than the host accepts.
+TEST_F(LoadSettings, OverlongPathIsPathNotFound) {
+  const std::string longName(200, 'd');
+  constexpr int depth = 25;
+  for (int i = 0; i < depth; ++i) {
+    fs::create_directory(longName);
+    fs::current_path(longName);
+  }
+  writeFile("env.dat", "X,1,2");
+  expectLoadFails(code::pathNotFound, Step::OpenSettings);
+  fs::remove("env.dat");
+  for (int i = 0; i < depth; ++i) {
+    fs::current_path("..");
+    fs::remove(longName);
+  }
+}
+
+// Holds a record lock of `type` on env.dat in a child process while `body`
+// runs; record locks of the process itself never conflict with its reads.
+void withLockHeldByChild(short type, const std::function<void()>& body) {
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int descriptor = ::open("env.dat", type == F_WRLCK ? O_RDWR : O_RDONLY);
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    const char locked = descriptor >= 0 && ::fcntl(descriptor, F_SETLK, &lock) == 0 ? 'y' : 'n';
+    char ignored;
+    if (::write(ready[1], &locked, 1) == 1) (void)!::read(release[0], &ignored, 1);
+    ::_exit(0);
+  }
+  char locked = 'n';
+  EXPECT_EQ(::read(ready[0], &locked, 1), 1);
+  EXPECT_EQ(locked, 'y');
+  if (locked == 'y') body();
+  EXPECT_EQ(::write(release[1], "x", 1), 1);
+  ::waitpid(child, nullptr, 0);
+  for (const int descriptor : {ready[0], ready[1], release[0], release[1]}) ::close(descriptor);
+}
+
+TEST_F(LoadSettings, WriteLockOfAnotherProgramIsPermissionDeniedAndAReadLockIsNot) {
+  writeFile("env.dat", "X,1,2");
+  withLockHeldByChild(F_WRLCK, [] {
+    const long descriptors = openDescriptorCount();
+    expectLoadFails(code::permissionDenied, Step::OpenSettings);
+    EXPECT_EQ(openDescriptorCount(), descriptors);
+  });
+  withLockHeldByChild(F_RDLCK, [] { EXPECT_EQ(loadSettings().leftMargin, 2); });
+}
+
+// Root reads any file, so the load runs in a child that has given up root.
+TEST_F(LoadSettings, UnreadableFileIsAccessDenied) {
+  writeFile("env.dat", "X,1,2");
+  fs::permissions("env.dat", fs::perms::none);
+  constexpr int cannotDropRoot = 200;
+  constexpr int otherOutcome = 201;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t nobody = 65534;
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+      ::_exit(cannotDropRoot);
+    }
+    try {
+      loadSettings();
+    } catch (const FatalError& error) {
+      ::_exit(error.step == Step::OpenSettings ? error.code : otherOutcome);
+    }
+    ::_exit(otherOutcome);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == cannotDropRoot) GTEST_SKIP() << "cannot give up root";
+  EXPECT_EQ(WEXITSTATUS(status), code::pathFileAccessError);
+}
+
+TEST(HostErrors, MapToTheCodesOfTheSettingsFile) {
+  const std::pair<int, std::uint8_t> cases[] = {
+      {ENOENT, code::fileNotFound},       {ENOTDIR, code::pathNotFound},
+      {EACCES, code::pathFileAccessError}, {EISDIR, code::pathFileAccessError},
+      {EAGAIN, code::permissionDenied},    {ENXIO, code::deviceUnavailable},
+      {ENOMEDIUM, code::diskNotReady},     {EMEDIUMTYPE, code::diskMediaError},
+      {EIO, code::deviceIoError},          {EOVERFLOW, 99},
+  };
+  for (const auto& [errorNumber, expected] : cases) {
+    EXPECT_EQ(errorCodeForHostError(errorNumber, 99), expected) << "errno " << errorNumber;
+  }
+}
+
+TEST(ToUpperAscii, ChangesOnlyTheLettersAToZ) {
+  using namespace std::string_literals;
+  EXPECT_EQ(toUpperAscii("proportional"), "PROPORTIONAL");
+  EXPECT_EQ(toUpperAscii("aZz`{@[ 09\x81\x82\xA4\xE1\0q"s), "AZZ`{@[ 09\x81\x82\xA4\xE1\0Q"s);
+  EXPECT_EQ(toUpperAscii(""), "");
+}
+
+}  // namespace
+}  // namespace quimbrel
