@@ -125,7 +125,9 @@ TEST(FieldReader, ReadFailureIsReportedAtTheFieldThatNeededTheByte) {
     SCOPED_TRACE("read fails at byte " + std::to_string(failAt));
     MemorySource source(file, 1, failAt);
     FieldReader reader(source);
-    const Step expected = failAt <= 2 ? Step::ReadFontMode : failAt <= 4 ? Step::ReadTopLines : Step::ReadLeftMargin;
+    const Step expected = failAt <= 2   ? Step::ReadFontMode
+                          : failAt <= 4 ? Step::ReadTopLines
+                                        : Step::ReadLeftMargin;
     try {
       const Settings settings = readSettingsFields(reader);
       EXPECT_GT(failAt, thirdComma);

@@ -205,7 +205,8 @@ TEST_F(LoadSettings, UnreadableFileIsAccessDenied) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     constexpr uid_t nobody = 65534;
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+    const bool root = ::geteuid() == 0;
+    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
       ::_exit(cannotDropRoot);
     }
     try {

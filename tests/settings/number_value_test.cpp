@@ -65,7 +65,8 @@ struct ErrorCase {
 };
 
 const ErrorCase errorCases[] = {
-    {"1E39", code::overflow}, {"-1E39", code::overflow}, {"1E39!", code::overflow}, {"3.4028236E38", code::overflow},
+    {"1E39", code::overflow}, {"-1E39", code::overflow}, {"1E39!", code::overflow},
+    {"3.4028236E38", code::overflow},
     {"1E309", code::overflow}, {"1E99999", code::overflow}, {"&H100000000", code::overflow},
     {"&O40000000000", code::overflow},
     {"5.0%", code::typeMismatch}, {"5E0%", code::typeMismatch}, {"1E%", code::typeMismatch},
@@ -163,7 +164,8 @@ TEST(NumberValue, AgreesWithTheCLibraryOnRandomDecimals) {
     const std::string text = mantissa + exponentLetters[pick(0, 3)] + std::to_string(exponent);
     const std::string cText = mantissa + "E" + std::to_string(exponent);
     const float expected = static_cast<float>(std::strtod(cText.c_str(), nullptr));
-    ASSERT_EQ(std::bit_cast<std::uint32_t>(numberValue(text, anyStep)), std::bit_cast<std::uint32_t>(expected))
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(numberValue(text, anyStep)),
+              std::bit_cast<std::uint32_t>(expected))
         << text;
   }
 }
