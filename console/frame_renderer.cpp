@@ -122,7 +122,7 @@ std::string utf8Of(char32_t character) {
           unit(0x80 | (character & 0x3F))};
 }
 
-EncodedGlyph encodeGlyph(std::uint8_t code, const TerminalCapabilities& terminal) {
+GlyphEncoding encodeGlyph(std::uint8_t code, const TerminalCapabilities& terminal) {
   if (terminal.utf8) return {utf8Of(unicodeOf(code))};
   if (code >= 32 && code < 127) return {std::string(1, static_cast<char>(code))};
   // A blank in swapped colours is a full block on any terminal.
@@ -231,7 +231,7 @@ void FrameRenderer::startOver(std::string& out) {
   if (capabilities_.clearScreen.empty()) {
     cursor_.reset();
   } else {
-    cursor_ = ScreenPosition{1, 1};
+    cursor_ = Position{1, 1};
   }
   shape_.reset();
   repaintDue_ = false;
@@ -254,26 +254,26 @@ void FrameRenderer::drawCells(std::string& out, const TextConsole& model, bool e
 // On a terminal that wraps at once after its last column (am without
 // xenl), writing its bottom right cell would scroll the whole screen; that
 // one cell is left undrawn. The form never uses it.
-bool FrameRenderer::mayWrite(ScreenPosition at) const {
+bool FrameRenderer::mayWrite(Position at) const {
   const bool wrapsAtOnce = capabilities_.autoMargins && !capabilities_.wrapPending;
   return !(wrapsAtOnce && at.row == rows_ && at.column == columns_);
 }
 
-void FrameRenderer::drawCell(std::string& out, ScreenPosition at, const Cell& cell) {
+void FrameRenderer::drawCell(std::string& out, Position at, const Cell& cell) {
   moveCursor(out, at);
   switchPen(out, penFor(cell));
   out += glyphs_[cell.glyph].bytes;
   // After the last column terminals differ (wrapped, or waiting to wrap):
   // the next move is an absolute one.
   if (at.column < columns_) {
-    cursor_ = ScreenPosition{at.row, at.column + 1};
+    cursor_ = Position{at.row, at.column + 1};
   } else {
     cursor_.reset();
   }
 }
 
 // The shortest of the moves the terminal has.
-void FrameRenderer::moveCursor(std::string& out, ScreenPosition to) {
+void FrameRenderer::moveCursor(std::string& out, Position to) {
   if (cursor_ == to) return;
   std::string best = expanded(capabilities_.cursorAddress, to.row - 1, to.column - 1);
   const auto consider = [&best](std::string candidate) {
@@ -299,7 +299,7 @@ void FrameRenderer::moveCursor(std::string& out, ScreenPosition to) {
 
 // Moving right by writing again what the cells in between already show,
 // when they show it in the pen in use.
-std::optional<std::string> FrameRenderer::rewriteUpTo(ScreenPosition to) const {
+std::optional<std::string> FrameRenderer::rewriteUpTo(Position to) const {
   if (!pen_) return std::nullopt;
   std::string bytes;
   for (int column = cursor_->column; column < to.column; ++column) {
@@ -310,8 +310,8 @@ std::optional<std::string> FrameRenderer::rewriteUpTo(ScreenPosition to) const {
   return bytes;
 }
 
-Pen FrameRenderer::penFor(const Cell& cell) const {
-  const EncodedGlyph& glyph = glyphs_[cell.glyph];
+FrameRenderer::Pen FrameRenderer::penFor(const Cell& cell) const {
+  const GlyphEncoding& glyph = glyphs_[cell.glyph];
   Colours colours = cell.colours;
   if (glyph.swapsColours) colours = {colours.background, static_cast<std::uint8_t>(colours.foreground & 7)};
   Pen pen;

@@ -53,24 +53,8 @@ struct TerminalCapabilities {
 // when it has no entry. `fd` is the terminal the entry is for.
 std::optional<TerminalCapabilities> loadTerminfo(const char* terminalType, int fd);
 
-struct ScreenPosition {
-  int row;
-  int column;
-  friend bool operator==(ScreenPosition, ScreenPosition) = default;
-};
-
-// The attributes the terminal draws with.
-struct Pen {
-  int foreground = -1;  // -1: the terminal's own colours
-  int background = -1;
-  bool bold = false;
-  bool reverse = false;
-  bool lineDrawing = false;
-  friend bool operator==(const Pen&, const Pen&) = default;
-};
-
 // How one code page 437 glyph goes to the terminal.
-struct EncodedGlyph {
+struct GlyphEncoding {
   std::string bytes;
   bool lineDrawing = false;   // sent in the line-drawing set
   bool swapsColours = false;  // a full block drawn as a blank in swapped colours
@@ -94,28 +78,46 @@ class FrameRenderer {
   // normal shape, the cursor where it stands. Empty when nothing was drawn.
   std::string giveBack();
 
+  const TerminalCapabilities& capabilities() const { return capabilities_; }
+
  private:
+  struct Position {
+    int row;
+    int column;
+    friend bool operator==(Position, Position) = default;
+  };
+
+  // The attributes the terminal draws with.
+  struct Pen {
+    int foreground = -1;  // -1: the terminal's own colours
+    int background = -1;
+    bool bold = false;
+    bool reverse = false;
+    bool lineDrawing = false;
+    friend bool operator==(const Pen&, const Pen&) = default;
+  };
+
   void startOver(std::string& out);
   void drawCells(std::string& out, const TextConsole& model, bool everyCell);
-  void drawCell(std::string& out, ScreenPosition at, const Cell& cell);
-  void moveCursor(std::string& out, ScreenPosition to);
-  std::optional<std::string> rewriteUpTo(ScreenPosition to) const;
+  void drawCell(std::string& out, Position at, const Cell& cell);
+  void moveCursor(std::string& out, Position to);
+  std::optional<std::string> rewriteUpTo(Position to) const;
   void switchPen(std::string& out, const Pen& pen);
   void resetPen(std::string& out);
   void showCursorShape(std::string& out, CursorShape shape);
   Pen penFor(const Cell& cell) const;
-  bool mayWrite(ScreenPosition at) const;
+  bool mayWrite(Position at) const;
 
   TerminalCapabilities capabilities_;
-  std::array<EncodedGlyph, 256> glyphs_;
+  std::array<GlyphEncoding, 256> glyphs_;
   int rows_;
   int columns_;
   bool repaintDue_ = true;
   bool drawn_ = false;
   std::array<Cell, screenRows * screenColumns> shown_{};
-  std::optional<Pen> pen_;               // nullopt: not known
-  std::optional<ScreenPosition> cursor_; // nullopt: not known
-  std::optional<CursorShape> shape_;     // nullopt: not known
+  std::optional<Pen> pen_;            // nullopt: not known
+  std::optional<Position> cursor_;    // nullopt: not known
+  std::optional<CursorShape> shape_;  // nullopt: not known
   std::uint64_t bellsSent_ = 0;
 };
 

@@ -1,1 +1,186 @@
-// Being written.
+#include "console/terminal.h"
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "errors/signals.h"
+
+namespace quimbrel {
+namespace {
+
+TerminalSetupError setupError(const std::string& problem) { return TerminalSetupError("quimbrel: " + problem); }
+
+TerminalSetupError setupError(const std::string& problem, int error) {
+  return setupError(problem + ": " + std::strerror(error));
+}
+
+// Closes a descriptor unless a Terminal has taken it over.
+struct DescriptorGuard {
+  int fd;
+  bool released = false;
+  ~DescriptorGuard() {
+    if (!released) close(fd);
+  }
+};
+
+// Asked without changing the program's own locale, which stays "C".
+bool localeIsUtf8() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string previous = current != nullptr ? current : "C";
+  std::setlocale(LC_CTYPE, "");
+  const std::string codeset = nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, previous.c_str());
+  return codeset == "UTF-8";
+}
+
+bool noColourRequested() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
+
+TerminalCapabilities capabilitiesOf(int fd) {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') throw setupError("TERM is not set");
+  std::optional<TerminalCapabilities> capabilities = loadTerminfo(type, fd);
+  if (!capabilities) throw setupError("no terminfo entry for TERM '" + std::string(type) + "'");
+  if (capabilities->cursorAddress.empty()) {
+    throw setupError("terminal type '" + std::string(type) + "' cannot place the cursor");
+  }
+  capabilities->utf8 = localeIsUtf8();
+  capabilities->colourAllowed = !noColourRequested();
+  return *capabilities;
+}
+
+// Keys arrive one by one and unchanged: no signals from Ctrl-C or Ctrl-Z,
+// no flow control, no echo, CR stays CR. Output processing is left as
+// found; the renderer sends no line ends.
+termios rawModeOf(const termios& found) {
+  termios raw = found;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+struct TerminalSize {
+  int rows;
+  int columns;
+};
+
+TerminalSize sizeOf(int fd, const TerminalCapabilities& capabilities) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    return {size.ws_row, size.ws_col};
+  }
+  // A terminal that does not know its size: what its entry says, or the usual.
+  return {capabilities.defaultRows > 0 ? capabilities.defaultRows : 24,
+          capabilities.defaultColumns > 0 ? capabilities.defaultColumns : 80};
+}
+
+}  // namespace
+
+std::unique_ptr<Terminal> Terminal::openControlling(TextConsole& model) {
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;  // no controlling terminal: the program runs unseen
+  return adopt(fd, model);
+}
+
+std::unique_ptr<Terminal> Terminal::adopt(int fd, TextConsole& model) {
+  DescriptorGuard guard{fd};
+  TerminalCapabilities capabilities = capabilitiesOf(fd);
+  termios found{};
+  if (tcgetattr(fd, &found) != 0) throw setupError("cannot read the terminal modes", errno);
+  std::unique_ptr<Terminal> terminal(new Terminal(fd, model, found, std::move(capabilities)));
+  guard.released = true;
+  if (!terminal->enterRawMode()) throw setupError("cannot set the terminal modes", errno);
+  return terminal;
+}
+
+Terminal::Terminal(int fd, TextConsole& model, const termios& found, TerminalCapabilities capabilities)
+    : fd_(fd), model_(model), found_(std::make_unique<termios>(found)), renderer_(std::move(capabilities), 0, 0) {
+  takeNewSize();
+}
+
+Terminal::~Terminal() {
+  giveBack();
+  close(fd_);
+}
+
+int Terminal::inputFd() const { return fd_; }
+
+void Terminal::present() {
+  if (!givenBack_) writeAll(renderer_.frame(model_));
+}
+
+void Terminal::handleSignals() {
+  if (givenBack_) return;
+  const bool resized = signals::takeResize();
+  const bool stopped = signals::takeStop();
+  if (stopped) stopUntilContinued();
+  // Whoever had the terminal meanwhile may have changed its modes and drawn
+  // over the screen.
+  const bool continued = signals::takeContinue() || stopped;
+  // A terminal that refuses its modes now has hung up; the keyboard
+  // notices that.
+  if (continued) enterRawMode();
+  if (resized || continued) takeNewSize();
+}
+
+void Terminal::giveBack() {
+  if (givenBack_) return;
+  givenBack_ = true;
+  writeAll(renderer_.giveBack());
+  tcsetattr(fd_, TCSADRAIN, found_.get());
+}
+
+bool Terminal::enterRawMode() const {
+  const termios raw = rawModeOf(*found_);
+  return tcsetattr(fd_, TCSADRAIN, &raw) == 0;
+}
+
+// The terminal goes back to the shell as found, and the process stops; it
+// goes on here after SIGCONT.
+void Terminal::stopUntilContinued() {
+  writeAll(renderer_.giveBack());
+  tcsetattr(fd_, TCSADRAIN, found_.get());
+  raise(SIGSTOP);
+}
+
+// A display that cannot show the whole form is driven as 40 columns wide,
+// where placing the cursor for the stamp box fails.
+void Terminal::takeNewSize() {
+  const TerminalSize size = sizeOf(fd_, renderer_.capabilities());
+  model_.setPlacementColumns(size.columns < screenColumns || size.rows < windowRows ? 40 : screenColumns);
+  renderer_.repaint(size.rows, size.columns);
+}
+
+// All of it, however the terminal takes it; a hung-up terminal is the
+// keyboard's to notice.
+void Terminal::writeAll(const std::string& bytes) const {
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    const ssize_t written = ::write(fd_, rest.data(), rest.size());
+    if (written > 0) {
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EAGAIN) {
+      pollfd writable{fd_, POLLOUT, 0};
+      poll(&writable, 1, -1);
+    } else if (written == 0 || errno != EINTR) {
+      return;
+    }
+  }
+}
+
+}  // namespace quimbrel

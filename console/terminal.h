@@ -7,7 +7,10 @@
 #include <string>
 
 #include "console/display.h"
+#include "console/frame_renderer.h"
 #include "console/text_console.h"
+
+struct termios;
 
 namespace quimbrel {
 
@@ -21,16 +24,36 @@ class Terminal final : public Display {
  public:
   // nullptr when the process has no controlling terminal.
   static std::unique_ptr<Terminal> openControlling(TextConsole& model);
+  // The same on a terminal already open, which the Terminal then owns and
+  // closes (a pseudo-terminal, for instance). On failure it is closed and
+  // its modes are as they were.
+  static std::unique_ptr<Terminal> adopt(int fd, TextConsole& model);
   ~Terminal() override;  // giveBack()
 
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
   int inputFd() const;
+  // One write of the frame; nothing once given back.
   void present() override;
   void handleSignals() override;
   // Termios as found, pen reset, cursor visible in its normal shape, the
   // cursor left where the model's cursor stands. Safe to call twice.
   void giveBack();
 
-  // ... private implementation
+ private:
+  Terminal(int fd, TextConsole& model, const termios& found, TerminalCapabilities capabilities);
+
+  bool enterRawMode() const;
+  void stopUntilContinued();
+  void takeNewSize();
+  void writeAll(const std::string& bytes) const;
+
+  int fd_;
+  TextConsole& model_;
+  std::unique_ptr<termios> found_;
+  FrameRenderer renderer_;
+  bool givenBack_ = false;
 };
 
 }  // namespace quimbrel

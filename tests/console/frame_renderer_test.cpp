@@ -1,1 +1,480 @@
-// Being written.
+// The renderer's bytes fed into a terminal emulator: what a user would see
+// must be the model, cell for cell, with the cursor where the model has it,
+// at a cost of almost nothing when little changed.
+
+#include "console/frame_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "virtual_terminal.h"
+
+namespace quimbrel::testing {
+namespace {
+
+using namespace std::string_literals;
+
+TerminalCapabilities terminalType(const char* name) {
+  const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  std::optional<TerminalCapabilities> capabilities = loadTerminfo(name, fd);
+  close(fd);
+  return capabilities.value();
+}
+
+TerminalCapabilities xterm() { return terminalType("xterm-256color"); }
+
+void writeAt(TextConsole& console, int row, int column, std::string_view text) {
+  console.placeCursor(row, column, Step::PlaceStampBoxCursor);
+  console.writeText(text);
+}
+
+// The envelope form as the program draws it, waiting in the first field.
+void drawForm(TextConsole& console) {
+  console.setColours(greyOnBlack);
+  console.clear();
+  writeAt(console, 1, 28, "Quimbrel");
+  writeAt(console, 2, 31, "by Varnholt");
+  writeAt(console, 23, 5, "ENVELOPE WILL PRINT AFTER 5TH LINE IS ENTERED - INSERT ENVELOPE NOW!");
+  for (int row = 6; row <= 20; ++row) writeAt(console, row, 3, std::string(73, '\xDB'));
+  console.setColours(blackOnGrey);
+  writeAt(console, 6, 63, "\xD6" + std::string(7, '\xC4') + "\xB7");
+  writeAt(console, 7, 63, "\xBAIt WILL\xBA");
+  writeAt(console, 8, 63, "\xBA" "Be 30\x9B!\xBA");
+  writeAt(console, 9, 63, "\xD3" + std::string(7, '\xC4') + "\xBD");
+  console.setColours(greyOnBlack);
+  for (int k = 1; k <= 5; ++k) writeAt(console, 11 + k, 34, std::string(32, '\xB0'));
+  console.setColours(blackOnGrey);
+  writeAt(console, 12, 24, "#1 -----> ");
+  console.setCursorShape(CursorShape::Underline);
+}
+
+// All 256 glyphs, in both colour pairs by turns, on rows 3 to 5 and 22.
+void drawEveryGlyph(TextConsole& console) {
+  for (int code = 0; code < 256; ++code) {
+    const int row = code < 240 ? 3 + code / 80 : 22;
+    const int column = code < 240 ? 1 + code % 80 : 1 + code - 240;
+    console.setColours(code % 3 == 0 ? blackOnGrey : greyOnBlack);
+    console.placeCursor(row, column, Step::PlaceStampBoxCursor);
+    console.writeChar(static_cast<std::uint8_t>(code));
+  }
+}
+
+enum class Video { Colour, Monochrome };
+
+// The model's cell as the emulator must show it on a UTF-8 terminal.
+ShownCell expectedCell(const Cell& cell, Video video) {
+  const char32_t character = unicodeOf(cell.glyph);
+  if (video == Video::Monochrome) return {character, -1, -1, cell.colours.background != 0, false};
+  return {character, cell.colours.foreground, cell.colours.background, false, false};
+}
+
+std::string describe(const ShownCell& c) {
+  return "U+" + std::to_string(static_cast<unsigned>(c.character)) + " fg " + std::to_string(c.foreground) +
+         " bg " + std::to_string(c.background) + (c.reverse ? " reverse" : "") + (c.bold ? " bold" : "");
+}
+
+// Every cell the terminal has room for, and the cursor.
+::testing::AssertionResult showsModel(const VirtualTerminal& terminal, const TextConsole& model, int rows,
+                                      int columns, Video video = Video::Colour) {
+  std::string mismatches;
+  int count = 0;
+  for (int row = 1; row <= std::min(rows, screenRows); ++row) {
+    for (int column = 1; column <= std::min(columns, screenColumns); ++column) {
+      const ShownCell shown = terminal.cell(row, column);
+      const ShownCell expected = expectedCell(model.cell(row, column), video);
+      const bool same = shown.character == expected.character && shown.foreground == expected.foreground &&
+                        shown.background == expected.background && shown.reverse == expected.reverse;
+      if (!same && ++count <= 5) {
+        mismatches += "\n  row " + std::to_string(row) + " column " + std::to_string(column) + ": shows " +
+                      describe(shown) + ", model " + describe(expected);
+      }
+    }
+  }
+  const int column = model.cursorAfterRow() ? screenColumns : model.cursorColumn();
+  const int cursorRow = std::min(model.cursorRow(), rows);
+  const int cursorColumn = std::min(column, columns);
+  if (terminal.cursorRow() != cursorRow || terminal.cursorColumn() != cursorColumn) {
+    mismatches += "\n  cursor at " + std::to_string(terminal.cursorRow()) + "," +
+                  std::to_string(terminal.cursorColumn()) + ", model " + std::to_string(cursorRow) + "," +
+                  std::to_string(cursorColumn);
+  }
+  if (terminal.scrolledLines != 0) mismatches += "\n  the terminal scrolled";
+  if (terminal.alternateScreenUsed) mismatches += "\n  the alternate screen was used";
+  if (mismatches.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << count << " cells differ" << mismatches;
+}
+
+// A renderer and the emulator it draws on, of one size.
+struct Screen {
+  Screen(TerminalCapabilities capabilities, int rows = screenRows, int columns = screenColumns)
+      : rows(rows), columns(columns), renderer(capabilities, rows, columns),
+        terminal(rows, columns, capabilities.utf8) {}
+
+  std::string present(const TextConsole& model) {
+    std::string bytes = renderer.frame(model);
+    terminal.feed(bytes);
+    return bytes;
+  }
+
+  int rows;
+  int columns;
+  FrameRenderer renderer;
+  VirtualTerminal terminal;
+};
+
+TEST(FrameRenderer, TheHarnessSeesAnAlternateScreenAndAScroll) {
+  // The checks of showsModel could not fail if the emulator never reported these.
+  const TerminalCapabilities terminfo = xterm();
+  VirtualTerminal terminal(screenRows, screenColumns);
+  terminal.feed("\x1b[?1049h\x1b[25;1H\r\n");
+  EXPECT_TRUE(terminal.alternateScreenUsed);
+  VirtualTerminal plain(screenRows, screenColumns);
+  plain.feed("\x1b[25;1H\r\n");
+  EXPECT_EQ(plain.scrolledLines, 1);
+}
+
+TEST(FrameRenderer, AModelNeverWrittenToDrawsNothing) {
+  TextConsole model;
+  FrameRenderer renderer(xterm(), screenRows, screenColumns);
+  EXPECT_EQ(renderer.frame(model), "");
+  EXPECT_EQ(renderer.giveBack(), "");
+}
+
+TEST(FrameRenderer, EachFrameLeavesTheTerminalShowingTheModel) {
+  struct Change {
+    const char* name;
+    std::function<void(TextConsole&)> apply;
+  };
+  const std::vector<Change> changes = {
+      {"the form", drawForm},
+      {"every glyph", drawEveryGlyph},
+      {"typing", [](TextConsole& c) { c.writeText("Ann \x01 Example"); }},
+      {"bright and other colours",
+       [](TextConsole& c) {
+         c.setColours({15, 1});
+         writeAt(c, 24, 70, "bright");
+         c.setColours({3, 4});
+         c.writeText("!");
+       }},
+      {"row 80 and after the row", [](TextConsole& c) { writeAt(c, 13, 75, "abcdef"); }},
+      {"back over the row end", [](TextConsole& c) { c.moveLeft(); c.moveLeft(); c.writeChar('X'); }},
+      {"the legend", [](TextConsole& c) { c.setLegendShown(true); }},
+      {"scrolling the window",
+       [](TextConsole& c) {
+         c.placeCursor(24, 1, Step::PlaceStampBoxCursor);
+         for (char byte : "\r\nover\r\nand over"s) c.writeTeletype(static_cast<std::uint8_t>(byte));
+       }},
+      {"clear in black on grey", [](TextConsole& c) { c.setColours(blackOnGrey); c.clear(); }},
+      {"another envelope",
+       [](TextConsole& c) {
+         c.setColours(greyOnBlack);
+         writeAt(c, 20, 10, "Another Envelope Y/N");
+       }},
+  };
+  TextConsole model;
+  Screen screen(xterm());
+  for (const Change& change : changes) {
+    change.apply(model);
+    screen.present(model);
+    EXPECT_TRUE(showsModel(screen.terminal, model, screenRows, screenColumns)) << "after " << change.name;
+  }
+}
+
+TEST(FrameRenderer, ScatteredChangesOverManyFramesStayExact) {
+  // Moves of every kind (absolute, along the row, over cells written again)
+  // and pen changes between them, on a screen that keeps changing.
+  const Colours pairs[] = {greyOnBlack, blackOnGrey, {15, 1}, {2, 0}};
+  const std::uint8_t glyphs[] = {' ', 'a', 'Z', 0xDB, 0xB0, 0xC4, 0x01, 0xFF};
+  std::mt19937 random(437);
+  const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  TextConsole model;
+  drawForm(model);
+  Screen screen(xterm());
+  screen.present(model);
+  for (int frame = 0; frame < 300; ++frame) {
+    const int row = pick(1, screenRows);
+    const int changes = pick(1, 6);
+    for (int i = 0; i < changes; ++i) {
+      model.setColours(pairs[pick(0, 3)]);
+      model.placeCursor(pick(0, 2) == 0 ? pick(1, screenRows) : row, pick(1, screenColumns), Step::EnterLine1);
+      model.writeChar(glyphs[pick(0, 7)]);
+    }
+    screen.present(model);
+    ASSERT_TRUE(showsModel(screen.terminal, model, screenRows, screenColumns)) << "frame " << frame;
+  }
+}
+
+TEST(FrameRenderer, AnUnchangedModelCostsNothing) {
+  TextConsole model;
+  drawForm(model);
+  FrameRenderer renderer(xterm(), screenRows, screenColumns);
+  EXPECT_FALSE(renderer.frame(model).empty());
+  EXPECT_EQ(renderer.frame(model), "");
+  // The cursor hidden around a keystroke's work and shown again before the
+  // frame: nothing to send.
+  model.setCursorShape(CursorShape::Hidden);
+  model.setCursorShape(CursorShape::Underline);
+  EXPECT_EQ(renderer.frame(model), "");
+}
+
+TEST(FrameRenderer, ACharacterTypedAtTheCursorCostsItsOwnBytes) {
+  // The terminal cursor already stands on the cell and the pen is the one
+  // of the text being typed: the glyph alone moves both on.
+  TextConsole model;
+  drawForm(model);
+  FrameRenderer renderer(xterm(), screenRows, screenColumns);
+  renderer.frame(model);
+  model.writeChar('A');
+  renderer.frame(model);
+  model.writeChar('B');
+  EXPECT_EQ(renderer.frame(model), "B");
+  model.writeChar(0xDB);
+  EXPECT_EQ(renderer.frame(model), "\u2588");
+}
+
+TEST(FrameRenderer, AChangeElsewhereCostsAMoveThereThePenTheGlyphAndAMoveBack) {
+  const TerminalCapabilities terminfo = xterm();
+  TextConsole model;
+  drawForm(model);
+  model.writeChar('A');
+  FrameRenderer renderer(terminfo, screenRows, screenColumns);
+  renderer.frame(model);
+  model.setColours(greyOnBlack);
+  writeAt(model, 3, 10, "x");
+  model.placeCursor(12, 35, Step::EnterLine1);
+  // On this terminal: "\e[3;10H", "\e[37m" "\e[40m", the glyph, "\e[12;35H".
+  const std::size_t bound = 7 + 5 + 5 + 1 + 8;
+  EXPECT_LE(renderer.frame(model).size(), bound);
+}
+
+TEST(FrameRenderer, CursorShapesAndVisibility) {
+  struct Expected {
+    CursorShape shape;
+    bool visible;
+    int emulatorShape;
+  };
+  const std::vector<Expected> sequence = {
+      {CursorShape::Hidden, false, VTERM_PROP_CURSORSHAPE_BLOCK},
+      {CursorShape::Underline, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+      {CursorShape::LowerHalf, true, VTERM_PROP_CURSORSHAPE_BLOCK},
+      {CursorShape::Hidden, false, VTERM_PROP_CURSORSHAPE_BLOCK},
+      {CursorShape::LowerHalf, true, VTERM_PROP_CURSORSHAPE_BLOCK},
+      {CursorShape::Underline, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+  };
+  TextConsole model;
+  drawForm(model);
+  Screen screen(xterm());
+  for (const Expected& expected : sequence) {
+    model.setCursorShape(expected.shape);
+    screen.present(model);
+    EXPECT_EQ(screen.terminal.cursorVisible, expected.visible) << static_cast<int>(expected.shape);
+    if (expected.visible) {
+      EXPECT_EQ(screen.terminal.cursorShape, expected.emulatorShape);
+    }
+  }
+}
+
+TEST(FrameRenderer, WithoutCursorStylesTheTwoShapesAreTheNormalAndTheVeryVisibleCursor) {
+  TerminalCapabilities terminfo = xterm();
+  terminfo.setCursorStyle.clear();
+  terminfo.resetCursorStyle.clear();
+  TextConsole model;
+  drawForm(model);
+  Screen screen(terminfo);
+  std::vector<std::string> shown;
+  for (CursorShape shape : {CursorShape::Underline, CursorShape::LowerHalf, CursorShape::Underline}) {
+    model.setCursorShape(shape);
+    shown.push_back(screen.present(model));
+    EXPECT_TRUE(screen.terminal.cursorVisible);
+    // This terminal's very visible cursor is its blinking one.
+    EXPECT_EQ(screen.terminal.cursorBlinking, shape == CursorShape::LowerHalf);
+  }
+  EXPECT_NE(shown[1], shown[2]);
+}
+
+TEST(FrameRenderer, OneBellForEachBellOfTheModel) {
+  TextConsole model;
+  drawForm(model);
+  Screen screen(xterm());
+  model.bell();
+  screen.present(model);
+  EXPECT_EQ(screen.terminal.bells, 1);
+  model.bell();
+  model.bell();
+  model.bell();
+  EXPECT_EQ(screen.present(model), "\a\a\a");
+  EXPECT_EQ(screen.terminal.bells, 4);
+  screen.present(model);
+  screen.renderer.repaint(screenRows, screenColumns);
+  screen.present(model);
+  EXPECT_EQ(screen.terminal.bells, 4);
+}
+
+TEST(FrameRenderer, TerminalsOfOtherSizesShowWhatFits) {
+  struct Size {
+    int rows;
+    int columns;
+  };
+  for (const Size size : {Size{24, 80}, Size{25, 40}, Size{30, 100}}) {
+    TextConsole model;
+    drawForm(model);
+    drawEveryGlyph(model);
+    model.setLegendShown(true);
+    model.placeCursor(25, 70, Step::EnterLine1);
+    Screen screen(xterm(), size.rows, size.columns);
+    screen.present(model);
+    EXPECT_TRUE(showsModel(screen.terminal, model, size.rows, size.columns))
+        << size.rows << "x" << size.columns;
+    if (size.columns > screenColumns) {
+      // Beyond the form, the cleared screen in the black pen.
+      EXPECT_EQ(screen.terminal.cell(3, 90).background, 0);
+      EXPECT_EQ(screen.terminal.cell(28, 10).background, 0);
+    }
+  }
+}
+
+TEST(FrameRenderer, TheBottomRightCellNeverScrollsTheTerminal) {
+  // With xenl the cell is written like any other; a terminal that wraps at
+  // once after its last column would scroll, so there it is left alone.
+  for (const bool wrapPending : {true, false}) {
+    TerminalCapabilities terminfo = xterm();
+    terminfo.wrapPending = wrapPending;
+    TextConsole model;
+    drawForm(model);
+    writeAt(model, 25, 79, "yz");
+    Screen screen(terminfo);
+    screen.present(model);
+    EXPECT_EQ(screen.terminal.scrolledLines, 0);
+    EXPECT_EQ(screen.terminal.cell(1, 28).character, U'Q');
+    EXPECT_EQ(screen.terminal.cell(25, 79).character, U'y');
+    EXPECT_EQ(screen.terminal.cell(25, 80).character, wrapPending ? U'z' : char32_t{0});
+  }
+}
+
+TEST(FrameRenderer, WithoutColoursTheSecondPairIsReverseVideo) {
+  TerminalCapabilities noColour = xterm();
+  noColour.colourAllowed = false;
+  for (const TerminalCapabilities& terminfo : {noColour, terminalType("vt100")}) {
+    TextConsole model;
+    drawForm(model);
+    drawEveryGlyph(model);
+    Screen screen(terminfo);
+    screen.present(model);
+    EXPECT_TRUE(showsModel(screen.terminal, model, screenRows, screenColumns, Video::Monochrome));
+    model.setColours(greyOnBlack);
+    writeAt(model, 7, 64, "normal");
+    screen.present(model);
+    EXPECT_TRUE(showsModel(screen.terminal, model, screenRows, screenColumns, Video::Monochrome));
+  }
+}
+
+TEST(FrameRenderer, BrightForegroundsAreBrightColoursOrBold) {
+  struct Case {
+    const char* terminalType;
+    int foreground;
+    bool bold;
+  };
+  for (const Case& c : {Case{"xterm-256color", 15, false}, Case{"linux", 7, true}}) {
+    TextConsole model;
+    model.setColours({15, 1});
+    writeAt(model, 1, 1, "B");
+    model.setColours(greyOnBlack);
+    writeAt(model, 1, 2, "n");
+    Screen screen(terminalType(c.terminalType));
+    screen.present(model);
+    EXPECT_EQ(screen.terminal.cell(1, 1).foreground, c.foreground) << c.terminalType;
+    EXPECT_EQ(screen.terminal.cell(1, 1).bold, c.bold) << c.terminalType;
+    EXPECT_EQ(screen.terminal.cell(1, 2).foreground, 7) << c.terminalType;
+    EXPECT_FALSE(screen.terminal.cell(1, 2).bold) << c.terminalType;
+  }
+}
+
+TEST(FrameRenderer, OutsideUtf8TheFormUsesLineDrawingOrAsciiAndBlocksAreSwappedBlanks) {
+  struct Expected {
+    int row;
+    int column;
+    char32_t withLineDrawing;
+    char32_t withoutLineDrawing;
+  };
+  const std::vector<Expected> cells = {
+      {6, 63, U'\u250C', U'+'}, {6, 64, U'\u2500', U'-'}, {7, 63, U'\u2502', U'|'},
+      {9, 71, U'\u2518', U'+'}, {12, 34, U'\u2592', U':'}, {8, 69, U'c', U'c'},
+      {1, 28, U'Q', U'Q'},
+  };
+  for (const bool lineDrawing : {true, false}) {
+    TerminalCapabilities terminfo = xterm();
+    terminfo.utf8 = false;
+    if (!lineDrawing) terminfo.enterLineDrawing.clear();
+    TextConsole model;
+    drawForm(model);
+    drawEveryGlyph(model);
+    Screen screen(terminfo);
+    const std::string bytes = screen.present(model);
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; }));
+    for (const Expected& e : cells) {
+      EXPECT_EQ(screen.terminal.cell(e.row, e.column).character,
+                lineDrawing ? e.withLineDrawing : e.withoutLineDrawing)
+          << e.row << "," << e.column << (lineDrawing ? " with" : " without") << " line drawing";
+    }
+    // The envelope body: blanks in light grey.
+    const ShownCell body = screen.terminal.cell(10, 3);
+    EXPECT_EQ(body.character, U' ');
+    EXPECT_EQ(body.background, 7);
+    // The text after the line-drawing glyphs is plain text again.
+    EXPECT_EQ(screen.terminal.cell(7, 64).character, U'I');
+  }
+}
+
+TEST(FrameRenderer, RepaintDrawsEverythingOverWhateverTheTerminalShows) {
+  // Left by someone else: colours, text, and the line-drawing set switched
+  // on, which not every terminal's sgr0 switches off.
+  TerminalCapabilities plainReset = xterm();
+  plainReset.exitAttributes = "\x1b[m";
+  for (const TerminalCapabilities& terminfo : {xterm(), plainReset}) {
+    TextConsole model;
+    drawForm(model);
+    Screen screen(terminfo);
+    screen.present(model);
+    screen.terminal.feed("\x1b[0m\x1b[2J\x1b[5;5Hgarbage\x1b[44m\x1b(0qqq");
+    screen.renderer.repaint(screenRows, screenColumns);
+    screen.present(model);
+    EXPECT_TRUE(showsModel(screen.terminal, model, screenRows, screenColumns));
+  }
+}
+
+TEST(FrameRenderer, GivingBackResetsThePenAndShowsTheCursorWhereItStands) {
+  TextConsole model;
+  drawForm(model);
+  Screen screen(xterm());
+  screen.present(model);
+  EXPECT_EQ(screen.terminal.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  model.setCursorShape(CursorShape::Hidden);
+  model.setColours(blackOnGrey);
+  writeAt(model, 18, 5, "OK to Print Y/N");
+  screen.present(model);
+  EXPECT_FALSE(screen.terminal.cursorVisible);
+  screen.terminal.feed(screen.renderer.giveBack());
+  EXPECT_TRUE(screen.terminal.cursorVisible);
+  EXPECT_EQ(screen.terminal.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_EQ(screen.terminal.cursorRow(), 18);
+  EXPECT_EQ(screen.terminal.cursorColumn(), 20);
+  screen.terminal.feed("after");
+  EXPECT_EQ(screen.terminal.cell(18, 20).foreground, -1);
+  EXPECT_EQ(screen.terminal.cell(18, 20).background, -1);
+  // Given back twice: nothing more. Taken up again: everything again.
+  EXPECT_EQ(screen.renderer.giveBack(), "");
+  screen.present(model);
+  EXPECT_TRUE(showsModel(screen.terminal, model, screenRows, screenColumns));
+  EXPECT_FALSE(screen.terminal.cursorVisible);
+}
+
+}  // namespace
+}  // namespace quimbrel::testing
