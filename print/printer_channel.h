@@ -20,6 +20,9 @@ class PrinterChannel {
   // Opens the port before the first byte of the run. Every byte, and every
   // automatic break inside the text, fails at `step`.
   void write(std::string_view text, Step step);
+  // Marks the start of a job: before its first byte the port may check its
+  // connection, and a failure there is that byte's failure.
+  void beginJob() { jobStarting_ = true; }
   // CR LF; the column goes back to 0.
   void lineEnd(Step step);
   // Closes the port if it was opened; sends nothing. Safe to call twice.
@@ -34,6 +37,7 @@ class PrinterChannel {
 
   PrinterPort& port_;
   bool open_ = false;
+  bool jobStarting_ = false;
   std::uint8_t column_ = 0;
 };
 

@@ -17,6 +17,10 @@ class PrinterPort {
   // Blocks until the device has taken the byte or failed.
   virtual std::optional<DeviceFault> writeByte(std::uint8_t byte) = 0;
   virtual void close() = 0;
+  // Called before the first byte of every job after the port was opened. A
+  // network printer may have dropped the connection between two envelopes;
+  // its port reconnects here. A device has nothing to do.
+  virtual std::optional<DeviceFault> startJob() { return std::nullopt; }
 };
 
 }  // namespace quimbrel

@@ -1,0 +1,80 @@
+#include "print/device_port.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "errors/signals.h"
+
+namespace quimbrel {
+namespace {
+
+bool isCharacterDevice(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+bool ignorableIoctlRefusal() { return errno == ENOTTY || errno == EINVAL; }
+
+// Every byte must reach the printer unchanged: a terminal line goes raw (no
+// LF to CR LF), and a parallel or USB printer reports its faults instead of
+// having the driver retry them for ever.
+bool prepareForRawBytes(int fd) {
+  if (::isatty(fd)) {
+    termios modes {};
+    if (::tcgetattr(fd, &modes) != 0) return false;
+    ::cfmakeraw(&modes);
+    return ::tcsetattr(fd, TCSANOW, &modes) == 0;
+  }
+  return ::ioctl(fd, LPABORT, 1L) == 0 || ignorableIoctlRefusal();
+}
+
+// EIO tells only that the printer refused; its status lines tell why.
+DeviceFault faultOfStatusLines(int fd) {
+  int status = 0;
+  if (::ioctl(fd, LPGETSTATUS, &status) != 0) return DeviceFault::IoError;
+  if (status & LP_POUTPA) return DeviceFault::OutOfPaper;
+  if (!(status & LP_PSELECD)) return DeviceFault::NotReady;
+  if (!(status & LP_PERRORP)) return DeviceFault::WriteFault;
+  return DeviceFault::IoError;
+}
+
+ssize_t writeToDevice(int fd, std::uint8_t byte) { return ::write(fd, &byte, 1); }
+
+}  // namespace
+
+DevicePort::DevicePort(std::string path, std::chrono::milliseconds byteWait)
+    : path_(std::move(path)), byteWait_(byteWait) {}
+
+// Non-blocking, so that neither the open (a serial line without carrier, a
+// FIFO without reader) nor a byte can wait without bound. Nothing is
+// created and nothing is written before the device is known to be one.
+std::optional<DeviceFault> DevicePort::open() {
+  host::FileDescriptor device(::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+  if (!device) {
+    const int error = errno;
+    if (error == EINTR) signals::endIfTerminationRequested();
+    return host::faultForErrno(host::HostCall::Open, error);
+  }
+  if (!isCharacterDevice(device.get()) || !prepareForRawBytes(device.get())) {
+    return DeviceFault::Unavailable;
+  }
+  device_ = std::move(device);
+  return std::nullopt;
+}
+
+std::optional<DeviceFault> DevicePort::writeByte(std::uint8_t byte) {
+  const int error = host::handOverByte(device_.get(), byte, byteWait_, writeToDevice);
+  if (error == 0) return std::nullopt;
+  if (error == EIO) return faultOfStatusLines(device_.get());
+  return host::faultForErrno(host::HostCall::Write, error);
+}
+
+void DevicePort::close() { device_.reset(); }
+
+}  // namespace quimbrel

@@ -1,0 +1,30 @@
+#pragma once
+// The printer as a character device of the host: a parallel or USB printer
+// (/dev/lp0, /dev/usb/lp0), a serial line or a pseudo-terminal.
+
+#include <chrono>
+#include <string>
+
+#include "print/host_io.h"
+#include "print/printer_port.h"
+
+namespace quimbrel {
+
+class DevicePort : public PrinterPort {
+ public:
+  // A printer that has not taken a byte within `byteWait` counts as not
+  // ready. 30 seconds lets a laser printer warm up or finish a page; tests
+  // pass a short wait.
+  explicit DevicePort(std::string path, std::chrono::milliseconds byteWait = std::chrono::seconds(30));
+
+  std::optional<DeviceFault> open() override;
+  std::optional<DeviceFault> writeByte(std::uint8_t byte) override;
+  void close() override;
+
+ private:
+  std::string path_;
+  std::chrono::milliseconds byteWait_;
+  host::FileDescriptor device_;
+};
+
+}  // namespace quimbrel

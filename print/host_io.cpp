@@ -1,0 +1,105 @@
+#include "print/host_io.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "errors/signals.h"
+
+namespace quimbrel::host {
+namespace {
+
+struct ErrnoFault {
+  HostCall call;
+  int error;
+  DeviceFault fault;
+};
+
+// EIO on a write is not here: the device port asks the printer's status
+// lines first. Whatever is not listed is Unavailable at the open (the
+// printer cannot be reached) and IoError at a write.
+constexpr std::array<ErrnoFault, 13> errnoFaults = {{
+    {HostCall::Open, EACCES, DeviceFault::Denied},
+    {HostCall::Open, EPERM, DeviceFault::Denied},
+    {HostCall::Open, EBUSY, DeviceFault::Denied},
+    {HostCall::Open, EROFS, DeviceFault::Denied},
+    {HostCall::Open, ETIMEDOUT, DeviceFault::NotReady},
+    {HostCall::Write, ENOSPC, DeviceFault::OutOfPaper},
+    {HostCall::Write, ENODEV, DeviceFault::Unavailable},
+    {HostCall::Write, ENXIO, DeviceFault::Unavailable},
+    {HostCall::Write, ETIMEDOUT, DeviceFault::NotReady},
+    {HostCall::Write, EPIPE, DeviceFault::IoError},
+    {HostCall::Write, ECONNRESET, DeviceFault::IoError},
+    {HostCall::Write, EBADF, DeviceFault::Unavailable},
+    {HostCall::Write, EINVAL, DeviceFault::Unavailable},
+}};
+
+// Devices whose driver has no poll of its own (the parallel port's) always
+// look writable; after such a refusal the retry waits this long instead.
+constexpr std::chrono::milliseconds retryPause{5};
+
+int pollTimeout(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 60'000));
+}
+
+}  // namespace
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    reset();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+void FileDescriptor::reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+DeviceFault faultForErrno(HostCall call, int error) {
+  for (const ErrnoFault& row : errnoFaults) {
+    if (row.call == call && row.error == error) return row.fault;
+  }
+  return call == HostCall::Open ? DeviceFault::Unavailable : DeviceFault::IoError;
+}
+
+bool waitForDescriptor(int fd, short events, Clock::time_point deadline) {
+  bool watchWake = true;
+  for (;;) {
+    signals::endIfTerminationRequested();
+    if (Clock::now() >= deadline) return false;
+    pollfd watched[2] = {{fd, events, 0}, {watchWake ? signals::wakeFd() : -1, POLLIN, 0}};
+    const int ready = ::poll(watched, 2, pollTimeout(deadline));
+    if (ready > 0 && watched[0].revents != 0) return true;
+    // A wake-up for another signal stays pending for whoever handles that
+    // signal; from here on EINTR alone interrupts this wait.
+    if (ready > 0 && watched[1].revents != 0) watchWake = false;
+  }
+}
+
+int handOverByte(int fd, std::uint8_t byte, std::chrono::milliseconds wait, PutByte put) {
+  const Clock::time_point deadline = Clock::now() + wait;
+  bool pollSaidWritable = false;
+  for (;;) {
+    signals::endIfTerminationRequested();
+    const ssize_t written = put(fd, byte);
+    if (written == 1) return 0;
+    const int error = written < 0 ? errno : EAGAIN;
+    if (error == EINTR) continue;
+    if (error != EAGAIN && error != EWOULDBLOCK) return error;
+    if (pollSaidWritable) {
+      waitForDescriptor(-1, 0, std::min(deadline, Clock::now() + retryPause));
+      if (Clock::now() >= deadline) return ETIMEDOUT;
+      continue;
+    }
+    pollSaidWritable = waitForDescriptor(fd, POLLOUT, deadline);
+    if (!pollSaidWritable) return ETIMEDOUT;
+  }
+}
+
+}  // namespace quimbrel::host

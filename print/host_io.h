@@ -1,0 +1,54 @@
+#pragma once
+// Host plumbing shared by the printer ports: an owned descriptor, the one
+// table from errno to DeviceFault, and the bounded wait for a byte. Only the
+// port implementations include this.
+
+#include <chrono>
+#include <cstdint>
+#include <utility>
+
+#include <sys/types.h>
+
+#include "errors/device_fault.h"
+
+namespace quimbrel::host {
+
+using Clock = std::chrono::steady_clock;
+
+// Owns one descriptor and closes it once.
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() { reset(); }
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  void reset();
+
+ private:
+  int fd_ = -1;
+};
+
+// The host call whose errno is being read: the same errno means different
+// things when opening and when writing.
+enum class HostCall { Open, Write };
+
+DeviceFault faultForErrno(HostCall call, int error);
+
+// Waits until `fd` reports one of `events` (or an error) or the deadline
+// passes; true when the descriptor has something to report. A requested
+// termination ends the wait with QuietEnding.
+bool waitForDescriptor(int fd, short events, Clock::time_point deadline);
+
+// Hands one byte over with `put` (write or send), retrying short writes,
+// EINTR and EAGAIN until `wait` has passed. Returns 0 when the byte was
+// taken, ETIMEDOUT when it was not taken in time, or the errno of the failure.
+using PutByte = ssize_t (*)(int fd, std::uint8_t byte);
+int handOverByte(int fd, std::uint8_t byte, std::chrono::milliseconds wait, PutByte put);
+
+}  // namespace quimbrel::host

@@ -1,0 +1,25 @@
+#include "print/lpt1_port.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "print/device_port.h"
+
+namespace quimbrel {
+namespace {
+
+constexpr std::string_view firstParallelPrinter = "/dev/lp0";
+
+}  // namespace
+
+std::unique_ptr<PrinterPort> makePrinterPort(std::string_view redirection) {
+  if (redirection.empty()) redirection = firstParallelPrinter;
+  return std::make_unique<DevicePort>(std::string(redirection));
+}
+
+std::unique_ptr<PrinterPort> makeLpt1Port() {
+  const char* redirection = std::getenv("LPT1");
+  return makePrinterPort(redirection != nullptr ? redirection : "");
+}
+
+}  // namespace quimbrel

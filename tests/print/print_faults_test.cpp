@@ -1,0 +1,124 @@
+// A printer failing at every byte of a run, with every fault it can report.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "print/print_job.h"
+#include "tests/print/expected_job.h"
+#include "tests/print/fake_port.h"
+
+namespace quimbrel {
+namespace {
+
+using fixtures::ExpectedJob;
+using fixtures::FakePort;
+
+struct FaultCode {
+  DeviceFault fault;
+  int code;
+};
+
+constexpr std::array<FaultCode, 6> faultCodes = {{{DeviceFault::Unavailable, 68},
+                                                  {DeviceFault::NotReady, 24},
+                                                  {DeviceFault::WriteFault, 25},
+                                                  {DeviceFault::OutOfPaper, 27},
+                                                  {DeviceFault::Denied, 70},
+                                                  {DeviceFault::IoError, 57}}};
+
+struct PrintRun {
+  const char* name;
+  Settings settings;
+  AddressBlock address;
+  ExpectedJob job;
+};
+
+std::vector<PrintRun> runs() {
+  ExpectedJob proportional;
+  proportional.emptyLines = 2;
+  proportional.printedLines = {std::string(80, 'a') + "\r\n\r\n",
+                               std::string(80, 'b') + "\r\n" + std::string(20, 'b') + "\r\n", "c\r\nd\r\n", "\r\n",
+                               "e\r\n"};
+  ExpectedJob fixed;
+  fixed.proportional = false;
+  fixed.marginText = "-4 ";
+  return {
+      {"proportional, long lines", {"PROPORTIONAL", 2.5f, 30.0f},
+       {std::string(80, 'a'), std::string(100, 'b'), "c\rd", "", "e"}, proportional},
+      {"fixed, no empty lines", {"COURIER", 0.0f, -4.0f}, {}, fixed},
+  };
+}
+
+// Two envelopes through one channel, as a run sends them.
+void printTwice(const PrintRun& run, FakePort& port) {
+  PrinterChannel channel(port);
+  printEnvelope(run.settings, run.address, channel);
+  printEnvelope(run.settings, run.address, channel);
+}
+
+TEST(PrintFaults, EveryByteFailsAtItsStepWithTheBytesBeforeItSent) {
+  for (const PrintRun& run : runs()) {
+    const std::vector<fixtures::Segment> segments = fixtures::segmentsOf(run.job);
+    const std::string oneJob = fixtures::bytesOf(segments);
+    const std::string bothJobs = oneJob + oneJob;
+    std::vector<Step> steps = fixtures::stepsOf(segments);
+    steps.insert(steps.end(), steps.begin(), steps.end());
+
+    for (std::size_t failing = 0; failing < bothJobs.size(); ++failing) {
+      for (const FaultCode& expected : faultCodes) {
+        SCOPED_TRACE(::testing::Message() << run.name << ", byte " << failing << ", code " << expected.code);
+        FakePort port;
+        port.failAtByte = failing;
+        port.byteFault = expected.fault;
+        try {
+          printTwice(run, port);
+          ADD_FAILURE() << "no failure raised";
+        } catch (const FatalError& error) {
+          EXPECT_EQ(error.code, expected.code);
+          EXPECT_EQ(error.step, steps[failing]);
+        }
+        EXPECT_EQ(port.received, bothJobs.substr(0, failing));
+        EXPECT_EQ(port.writeAttempts, failing + 1);
+        EXPECT_EQ(port.opens, 1);
+        EXPECT_EQ(port.closes, 1);
+      }
+    }
+  }
+}
+
+TEST(PrintFaults, AFailedOpenFailsAtTheSpacingStepWithNothingSent) {
+  for (const FaultCode& expected : faultCodes) {
+    FakePort port;
+    port.openFault = expected.fault;
+    try {
+      printTwice(runs().front(), port);
+      ADD_FAILURE() << "no failure raised";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.code, expected.code);
+      EXPECT_EQ(error.step, Step::SendSpacing);
+    }
+    EXPECT_EQ(port.writeAttempts, 0u);
+    EXPECT_EQ(port.closes, 0);  // never opened, so nothing to close
+  }
+}
+
+// A network printer that cannot be reached again for the second envelope.
+TEST(PrintFaults, AFailedReconnectFailsTheSecondJobBeforeItsFirstByte) {
+  const PrintRun run = runs().front();
+  FakePort port;
+  port.startJobFault = DeviceFault::Unavailable;
+  try {
+    printTwice(run, port);
+    ADD_FAILURE() << "no failure raised";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.code, 68);
+    EXPECT_EQ(error.step, Step::SendSpacing);
+  }
+  EXPECT_EQ(port.received, fixtures::bytesOf(fixtures::segmentsOf(run.job)));
+  EXPECT_EQ(port.closes, 1);
+}
+
+}  // namespace
+}  // namespace quimbrel
