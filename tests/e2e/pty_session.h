@@ -1,0 +1,153 @@
+#pragma once
+// One run of a program in a pseudo-terminal, as a user at a terminal and a
+// printer on a second line would see it: the fixture types, the screen and
+// the printer bytes are read back, and the process is waited for with a
+// time-out so that a broken program fails its test instead of hanging it.
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include "virtual_screen.h"
+
+namespace quimbrel::e2e {
+
+using namespace std::chrono_literals;
+
+// The harness gave up waiting; what() tells what for, with the screen.
+struct HarnessTimeout : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Where one standard stream of the program goes.
+enum class StreamKind {
+  Terminal,  // the pseudo-terminal
+  File,      // a file of the test (read from for input, written for output)
+  Pipe,      // a pipe whose other end the session holds
+};
+
+struct StreamSetup {
+  StreamKind kind = StreamKind::Terminal;
+  std::filesystem::path file;  // for StreamKind::File
+};
+
+struct LaunchOptions {
+  std::vector<std::string> command;  // program and arguments
+  std::filesystem::path workingDirectory;
+  int rows = 25;
+  int columns = 80;
+  // Over the base environment (TERM, LANG, LC_ALL, PATH, LPT1); nullopt
+  // removes a variable.
+  std::map<std::string, std::optional<std::string>> environment;
+  // False: no pseudo-terminal at all, the program runs in a session of its
+  // own without a controlling terminal; input and output must then be
+  // files or pipes.
+  bool controllingTerminal = true;
+  StreamSetup input;
+  StreamSetup output;
+};
+
+struct ExitStatus {
+  bool exited = false;  // by exit(), not by a signal
+  int code = -1;
+  int signal = 0;
+};
+
+class PtySession {
+ public:
+  explicit PtySession(const LaunchOptions& options);
+  // Kills the whole process group if it still runs, and reaps it.
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // Into the terminal, or into the input pipe when input is a pipe.
+  void type(std::string_view bytes);
+  void closeInputPipe();
+
+  // Until no byte has come for `quiet`; throws HarnessTimeout when the
+  // program is still talking after `limit`.
+  void waitQuiet(std::chrono::milliseconds quiet = 150ms, std::chrono::milliseconds limit = 5s);
+  // Until `done` holds (checked after every read), then quiet; throws
+  // HarnessTimeout after `limit`.
+  template <typename Condition>
+  void waitUntil(Condition done, std::string_view what, std::chrono::milliseconds limit = 5s);
+  // Throws HarnessTimeout when the program has not ended after `limit`.
+  ExitStatus waitForExit(std::chrono::milliseconds limit = 5s);
+  bool running() const { return !status_; }
+
+  const VirtualScreen& screen() const;
+  const std::string& terminalOutput() const { return terminalOutput_; }  // raw bytes
+  const std::string& printerBytes() const { return printerBytes_; }
+  const std::string& outputPipeBytes() const { return outputPipeBytes_; }
+  const std::string& errorBytes() const { return errorBytes_; }  // standard error without a terminal
+
+  // The pseudo-terminal's modes as found before the start, and now.
+  const termios& modesAtStart() const { return modesAtStart_; }
+  termios modesNow() const;
+  bool hasTerminal() const { return terminalMaster_ >= 0; }
+
+  // The state of things, for failure messages.
+  std::string describe() const;
+
+ private:
+  void openTerminal(const LaunchOptions& options);
+  void openPrinter();
+  void start(const LaunchOptions& options);
+  // Reads what is there, waiting up to `wait` for the first byte; true
+  // when anything came.
+  bool pump(std::chrono::milliseconds wait);
+  bool reap(bool block);
+  void kill();
+
+  pid_t pid_ = -1;
+  std::optional<ExitStatus> status_;
+  int terminalMaster_ = -1;
+  int terminalSlave_ = -1;
+  int printerMaster_ = -1;
+  int printerSlave_ = -1;
+  int inputPipe_ = -1;   // our end: we write
+  int outputPipe_ = -1;  // our end: we read
+  int errorPipe_ = -1;
+  std::string printerPath_;
+  termios modesAtStart_{};
+  std::unique_ptr<VirtualScreen> screen_;
+  std::string terminalOutput_;
+  std::string printerBytes_;
+  std::string outputPipeBytes_;
+  std::string errorBytes_;
+};
+
+template <typename Condition>
+void PtySession::waitUntil(Condition done, std::string_view what, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      throw HarnessTimeout("waited " + std::to_string(limit.count()) + " ms for " + std::string(what) + "\n" +
+                           describe());
+    }
+    pump(20ms);
+  }
+  waitQuiet();
+}
+
+// Bytes as C-escaped text (\x1b, \r, \n), for failure messages.
+std::string printable(std::string_view bytes);
+
+// Two sets of terminal modes are equal in every flag, control character
+// and speed; modeDifferences names those that are not.
+bool sameModes(const termios& a, const termios& b);
+std::string modeDifferences(const termios& a, const termios& b);
+
+}  // namespace quimbrel::e2e

@@ -1,0 +1,158 @@
+#include "virtual_screen.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include <vterm.h>
+
+namespace quimbrel::e2e {
+
+ColourPair coloursShown(const ScreenCell& cell) {
+  if (cell.reverse) return {cell.background, cell.foreground};
+  return {cell.foreground, cell.background};
+}
+
+std::string utf8Of(char32_t character) {
+  const auto unit = [](char32_t bits) { return static_cast<char>(bits); };
+  if (character < 0x80) return {unit(character)};
+  if (character < 0x800) return {unit(0xC0 | (character >> 6)), unit(0x80 | (character & 0x3F))};
+  if (character < 0x10000) {
+    return {unit(0xE0 | (character >> 12)), unit(0x80 | ((character >> 6) & 0x3F)), unit(0x80 | (character & 0x3F))};
+  }
+  return {unit(0xF0 | (character >> 18)), unit(0x80 | ((character >> 12) & 0x3F)),
+          unit(0x80 | ((character >> 6) & 0x3F)), unit(0x80 | (character & 0x3F))};
+}
+
+namespace {
+
+int paletteIndex(const VTermColor& colour, bool isForeground) {
+  if (isForeground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return defaultColour;
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+  return otherColour;
+}
+
+CursorShape shapeOf(int value) {
+  switch (value) {
+    case VTERM_PROP_CURSORSHAPE_BLOCK: return CursorShape::Block;
+    case VTERM_PROP_CURSORSHAPE_UNDERLINE: return CursorShape::Underline;
+    case VTERM_PROP_CURSORSHAPE_BAR_LEFT: return CursorShape::BarLeft;
+    default: return CursorShape::Unknown;
+  }
+}
+
+}  // namespace
+
+// libvterm calls back with C signatures; these forward to the screen.
+struct VirtualScreenCallbacks {
+  static int settermprop(VTermProp prop, VTermValue* value, void* user) {
+    auto& screen = *static_cast<VirtualScreen*>(user);
+    switch (prop) {
+      case VTERM_PROP_CURSORVISIBLE: screen.cursorVisible_ = value->boolean != 0; break;
+      case VTERM_PROP_CURSORSHAPE: screen.cursorShape_ = shapeOf(value->number); break;
+      case VTERM_PROP_ALTSCREEN: screen.altScreenEntered_ = screen.altScreenEntered_ || value->boolean != 0; break;
+      default: break;
+    }
+    return 1;
+  }
+  static int bell(void* user) {
+    ++static_cast<VirtualScreen*>(user)->bells_;
+    return 1;
+  }
+  static void output(const char* bytes, std::size_t length, void* user) {
+    auto& screen = *static_cast<VirtualScreen*>(user);
+    if (screen.reply_) screen.reply_(std::string_view(bytes, length));
+  }
+};
+
+namespace {
+
+const VTermScreenCallbacks screenCallbacks = {
+    nullptr,  // damage
+    nullptr,  // moverect
+    nullptr,  // movecursor
+    &VirtualScreenCallbacks::settermprop,
+    &VirtualScreenCallbacks::bell,
+    nullptr,  // resize
+    nullptr,  // sb_pushline
+    nullptr,  // sb_popline
+};
+
+}  // namespace
+
+VirtualScreen::VirtualScreen(int rows, int columns)
+    : rows_(rows), columns_(columns), terminal_(vterm_new(rows, columns)) {
+  if (terminal_ == nullptr) throw std::runtime_error("vterm_new failed");
+  vterm_set_utf8(terminal_, 1);
+  vterm_output_set_callback(terminal_, &VirtualScreenCallbacks::output, this);
+  screen_ = vterm_obtain_screen(terminal_);
+  // Without its own buffer libvterm would not report the switch at all.
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_set_callbacks(screen_, &screenCallbacks, this);
+  vterm_screen_reset(screen_, 1);
+  altScreenEntered_ = false;
+}
+
+VirtualScreen::~VirtualScreen() { vterm_free(terminal_); }
+
+void VirtualScreen::feed(std::string_view bytes) {
+  if (!bytes.empty()) vterm_input_write(terminal_, bytes.data(), bytes.size());
+  vterm_screen_flush_damage(screen_);
+}
+
+void VirtualScreen::onReply(std::function<void(std::string_view)> reply) { reply_ = std::move(reply); }
+
+ScreenCell VirtualScreen::cell(int row, int column) const {
+  if (row < 1 || row > rows_ || column < 1 || column > columns_) {
+    throw std::out_of_range("cell " + std::to_string(row) + "," + std::to_string(column) + " is off the screen");
+  }
+  VTermScreenCell raw{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
+  ScreenCell cell;
+  if (raw.chars[0] != 0) cell.glyph = raw.chars[0];
+  cell.foreground = paletteIndex(raw.fg, true);
+  cell.background = paletteIndex(raw.bg, false);
+  cell.reverse = raw.attrs.reverse != 0;
+  return cell;
+}
+
+std::string VirtualScreen::rowText(int row) const {
+  std::string text;
+  for (int column = 1; column <= columns_; ++column) text += utf8Of(cell(row, column).glyph);
+  return text;
+}
+
+int VirtualScreen::cursorRow() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(terminal_), &position);
+  return position.row + 1;
+}
+
+int VirtualScreen::cursorColumn() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(terminal_), &position);
+  return position.col + 1;
+}
+
+ScreenSnapshot VirtualScreen::snapshot() const {
+  ScreenSnapshot snapshot;
+  for (int row = 1; row <= rows_; ++row) {
+    for (int column = 1; column <= columns_; ++column) snapshot.cells.push_back(cell(row, column));
+  }
+  snapshot.cursorRow = cursorRow();
+  snapshot.cursorColumn = cursorColumn();
+  snapshot.cursorVisible = cursorVisible_;
+  return snapshot;
+}
+
+std::string VirtualScreen::dump() const {
+  std::string text;
+  for (int row = 1; row <= rows_; ++row) {
+    const std::string number = std::to_string(row);
+    text += std::string(3 - number.size(), ' ') + number + "|" + rowText(row) + "|\n";
+  }
+  text += "cursor " + std::to_string(cursorRow()) + "," + std::to_string(cursorColumn()) +
+          (cursorVisible_ ? " visible" : " hidden") + "\n";
+  return text;
+}
+
+}  // namespace quimbrel::e2e

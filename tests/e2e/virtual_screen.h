@@ -1,0 +1,93 @@
+#pragma once
+// A terminal emulator that the tests read back: every byte a program sends
+// to its terminal goes in, and the cells, the cursor and the terminal
+// properties come out as a user would see them.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace quimbrel::e2e {
+
+// A palette index 0..15 where the program chose an indexed colour.
+inline constexpr int defaultColour = -1;  // the terminal's own colour
+inline constexpr int otherColour = -2;    // a direct (RGB) colour
+
+struct ScreenCell {
+  char32_t glyph = U' ';  // an erased cell reads as a blank
+  int foreground = defaultColour;
+  int background = defaultColour;
+  bool reverse = false;
+  friend bool operator==(const ScreenCell&, const ScreenCell&) = default;
+};
+
+struct ColourPair {
+  int foreground;
+  int background;
+  friend bool operator==(ColourPair, ColourPair) = default;
+};
+
+// The colours the cell shows: reverse video swaps the two.
+ColourPair coloursShown(const ScreenCell& cell);
+
+enum class CursorShape { Block, Underline, BarLeft, Unknown };
+
+// Everything a user sees at one moment, to tell whether anything changed.
+struct ScreenSnapshot {
+  std::vector<ScreenCell> cells;  // row by row
+  int cursorRow = 0;
+  int cursorColumn = 0;
+  bool cursorVisible = false;
+  friend bool operator==(const ScreenSnapshot&, const ScreenSnapshot&) = default;
+};
+
+class VirtualScreen {
+ public:
+  VirtualScreen(int rows, int columns);
+  ~VirtualScreen();
+  VirtualScreen(const VirtualScreen&) = delete;
+  VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+  void feed(std::string_view bytes);
+  // Where the terminal's own answers (to status queries) go.
+  void onReply(std::function<void(std::string_view)> reply);
+
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+
+  // Rows and columns count from 1.
+  ScreenCell cell(int row, int column) const;
+  std::string rowText(int row) const;  // UTF-8, every column, blanks kept
+  int cursorRow() const;
+  int cursorColumn() const;
+  bool cursorVisible() const { return cursorVisible_; }
+  CursorShape cursorShape() const { return cursorShape_; }
+  int bells() const { return bells_; }
+  bool altScreenEverEntered() const { return altScreenEntered_; }
+
+  ScreenSnapshot snapshot() const;
+
+  // Every row as text, numbered, for failure messages.
+  std::string dump() const;
+
+ private:
+  friend struct VirtualScreenCallbacks;
+
+  int rows_;
+  int columns_;
+  VTerm* terminal_;
+  VTermScreen* screen_;
+  std::function<void(std::string_view)> reply_;
+  bool cursorVisible_ = true;
+  CursorShape cursorShape_ = CursorShape::Block;
+  int bells_ = 0;
+  bool altScreenEntered_ = false;
+};
+
+std::string utf8Of(char32_t character);
+
+}  // namespace quimbrel::e2e
