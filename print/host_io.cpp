@@ -41,12 +41,12 @@ constexpr std::array<ErrnoFault, 13> errnoFaults = {{
 // look writable; after such a refusal the retry waits this long instead.
 constexpr std::chrono::milliseconds retryPause{5};
 
+}  // namespace
+
 int pollTimeout(Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
   return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 60'000));
 }
-
-}  // namespace
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
   if (this != &other) {

@@ -40,6 +40,10 @@ enum class HostCall { Open, Write };
 
 DeviceFault faultForErrno(HostCall call, int error);
 
+// The time left until the deadline, as poll takes it (at most a minute:
+// callers loop until their deadline).
+int pollTimeout(Clock::time_point deadline);
+
 // Waits until `fd` reports one of `events` (or an error) or the deadline
 // passes; true when the descriptor has something to report. A requested
 // termination ends the wait with QuietEnding.

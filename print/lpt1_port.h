@@ -2,7 +2,8 @@
 // LPT1 on this host. The environment variable LPT1 is the host's
 // redirection of the port, as a spooler would set it: unset or empty means
 // the first parallel printer /dev/lp0; otherwise it names the device path
-// (/dev/usb/lp0, a serial line, a pseudo-terminal).
+// (/dev/usb/lp0, a serial line, a pseudo-terminal), or socket://HOST[:PORT]
+// names a network printer.
 
 #include <memory>
 #include <string_view>

@@ -1,0 +1,253 @@
+// The network printer port against TCP servers of the test's own on the
+// loopback interface.
+
+#include <chrono>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "print/lpt1_port.h"
+#include "print/print_job.h"
+#include "print/socket_port.h"
+#include "tests/print/expected_job.h"
+
+namespace quimbrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A socket bound to a free port on 127.0.0.1; listening unless told not to.
+struct LocalServer {
+  explicit LocalServer(std::optional<int> backlog = 8) {
+    socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        (backlog && ::listen(socket, *backlog) != 0)) {
+      ADD_FAILURE() << "no local server";
+    }
+    port = ntohs(address.sin_port);
+  }
+  ~LocalServer() { ::close(socket); }
+
+  std::string address() const { return "127.0.0.1:" + std::to_string(port); }
+
+  // The next connection, or -1 when none comes within two seconds.
+  int accept() const {
+    pollfd pending{socket, POLLIN, 0};
+    if (::poll(&pending, 1, 2000) <= 0) return -1;
+    return ::accept4(socket, nullptr, nullptr, SOCK_CLOEXEC);
+  }
+
+  bool hasPendingConnection() const {
+    pollfd pending{socket, POLLIN, 0};
+    return ::poll(&pending, 1, 0) > 0;
+  }
+
+  int socket = -1;
+  std::uint16_t port = 0;
+};
+
+// Reads until `limit` bytes have come, the peer closes, or two seconds pass.
+std::string receive(int connection, std::size_t limit = std::string::npos) {
+  std::string bytes;
+  char buffer[4096];
+  while (bytes.size() < limit) {
+    pollfd readable{connection, POLLIN, 0};
+    if (::poll(&readable, 1, 2000) <= 0) break;
+    const ssize_t n = ::recv(connection, buffer, std::min(sizeof buffer, limit - bytes.size()), 0);
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+const Settings settings{"COURIER", 1.0f, 12.0f};
+const AddressBlock address = {"Printer Room", std::string(90, 'n'), "", "", "Z"};
+
+std::vector<fixtures::Segment> jobSegments() {
+  fixtures::ExpectedJob job;
+  job.proportional = false;
+  job.emptyLines = 1;
+  job.marginText = " 12 ";
+  job.printedLines = {"Printer Room\r\n", std::string(80, 'n') + "\r\n" + std::string(10, 'n') + "\r\n", "\r\n",
+                      "\r\n", "Z\r\n"};
+  return fixtures::segmentsOf(job);
+}
+
+std::string jobBytes() { return fixtures::bytesOf(jobSegments()); }
+
+TEST(SocketPort, TwoEnvelopesTravelOverOneConnection) {
+  LocalServer server;
+  std::future<std::string> received = std::async(std::launch::async, [&server] {
+    const int connection = server.accept();
+    std::string bytes = receive(connection);  // until our shutdown at the close
+    ::close(connection);
+    return bytes;
+  });
+  {
+    const auto port = makePrinterPort("socket://" + server.address());
+    PrinterChannel channel(*port);
+    printEnvelope(settings, address, channel);
+    printEnvelope(settings, address, channel);
+  }
+  EXPECT_EQ(received.get(), jobBytes() + jobBytes());
+  EXPECT_FALSE(server.hasPendingConnection());
+}
+
+// Hands bytes to the real port, but holds byte `at` until `ready` is set,
+// so the server's reset has arrived before that byte is sent.
+struct HeldBackPort : PrinterPort {
+  HeldBackPort(PrinterPort& port, std::size_t at, std::shared_future<void> ready)
+      : port(port), at(at), ready(std::move(ready)) {}
+  std::optional<DeviceFault> open() override { return port.open(); }
+  std::optional<DeviceFault> writeByte(std::uint8_t byte) override {
+    if (written++ == at) ready.wait();
+    return port.writeByte(byte);
+  }
+  std::optional<DeviceFault> startJob() override { return port.startJob(); }
+  void close() override { port.close(); }
+
+  PrinterPort& port;
+  std::size_t at;
+  std::shared_future<void> ready;
+  std::size_t written = 0;
+};
+
+TEST(SocketPort, AResetMidJobIsAnIoErrorAtTheByteAfterIt) {
+  constexpr std::size_t taken = 100;
+  LocalServer server;
+  std::promise<void> resetDone;
+  std::future<std::string> received = std::async(std::launch::async, [&] {
+    const int connection = server.accept();
+    std::string bytes = receive(connection, taken);
+    const linger abortive{1, 0};
+    ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    ::close(connection);
+    resetDone.set_value();
+    return bytes;
+  });
+
+  SocketPort socketPort(server.address());
+  HeldBackPort port(socketPort, taken, resetDone.get_future().share());
+  std::optional<FatalError> failure;
+  try {
+    PrinterChannel channel(port);
+    printEnvelope(settings, address, channel);
+  } catch (const FatalError& error) {
+    failure = error;
+  }
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code, 57);
+  EXPECT_EQ(failure->step, fixtures::stepsOf(jobSegments())[taken]);
+  EXPECT_EQ(received.get(), jobBytes().substr(0, taken));
+}
+
+TEST(SocketPort, APrinterThatClosedBetweenEnvelopesGetsTheNextOnANewConnection) {
+  LocalServer server;
+  std::promise<void> firstClosed;
+  std::future<std::pair<std::string, std::string>> received = std::async(std::launch::async, [&] {
+    const int first = server.accept();
+    std::string firstBytes = receive(first, jobBytes().size());
+    ::close(first);
+    firstClosed.set_value();
+    const int second = server.accept();
+    std::string secondBytes = receive(second);
+    ::close(second);
+    return std::pair{firstBytes, secondBytes};
+  });
+  {
+    SocketPort port(server.address());
+    PrinterChannel channel(port);
+    printEnvelope(settings, address, channel);
+    firstClosed.get_future().wait();
+    printEnvelope(settings, address, channel);
+  }
+  const auto [first, second] = received.get();
+  EXPECT_EQ(first, jobBytes());
+  EXPECT_EQ(second, jobBytes());
+}
+
+TEST(SocketPort, ARefusedConnectionIsUnavailableAtTheSpacingStep) {
+  const LocalServer bound(std::nullopt);  // bound, never listening: connections are refused
+  SocketPort port(bound.address());
+  try {
+    PrinterChannel channel(port);
+    printEnvelope(settings, address, channel);
+    ADD_FAILURE() << "no failure raised";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.code, 68);
+    EXPECT_EQ(error.step, Step::SendSpacing);
+  }
+}
+
+// With a backlog of none and one connection waiting, the server's queue is
+// full and further connection requests go unanswered.
+TEST(SocketPort, APrinterThatDoesNotAnswerIsNotReady) {
+  const LocalServer server(0);
+  const int waiting = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(server.port);
+  ASSERT_EQ(::connect(waiting, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  SocketPort port(server.address(), 200ms);
+  EXPECT_EQ(port.open(), DeviceFault::NotReady);
+  ::close(waiting);
+}
+
+TEST(SocketPort, AMalformedAddressIsUnavailable) {
+  for (const char* redirection : {"socket://", "socket://:9100", "socket://host name", "socket://printer:0",
+                                  "socket://printer:65536", "socket://printer:91a0", "socket://printer:"}) {
+    EXPECT_EQ(makePrinterPort(redirection)->open(), DeviceFault::Unavailable) << redirection;
+  }
+}
+
+TEST(NetworkAddress, TakesAHostAndADecimalPort) {
+  const struct {
+    const char* text;
+    std::optional<std::pair<const char*, const char*>> parsed;
+  } cases[] = {
+      {"printer", std::pair{"printer", "9100"}},
+      {"10.0.0.7:515", std::pair{"10.0.0.7", "515"}},
+      {"printer.example:1", std::pair{"printer.example", "1"}},
+      {"printer:65535", std::pair{"printer", "65535"}},
+      {"printer:09100", std::pair{"printer", "09100"}},
+      {"", std::nullopt},
+      {":9100", std::nullopt},
+      {"printer:", std::nullopt},
+      {"printer:0", std::nullopt},
+      {"printer:65536", std::nullopt},
+      {"printer:123456", std::nullopt},
+      {"printer:+91", std::nullopt},
+      {"printer:9100:1", std::nullopt},
+      {"two words", std::nullopt},
+      {"tab\there", std::nullopt},
+      {"new\nline", std::nullopt},
+      {"del\x7F", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<NetworkAddress> parsed = parseNetworkAddress(c.text);
+    ASSERT_EQ(parsed.has_value(), c.parsed.has_value()) << c.text;
+    if (parsed) {
+      EXPECT_EQ(parsed->host, c.parsed->first);
+      EXPECT_EQ(parsed->port, c.parsed->second);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quimbrel
