@@ -193,8 +193,10 @@ std::string FrameRenderer::frame(const TextConsole& model) {
   const bool everyCell = repaintDue_;
   if (everyCell) startOver(out);
   drawCells(out, model, everyCell);
-  const std::string bellBytes = capabilities_.audibleBell.empty() ? "\a" : expanded(capabilities_.audibleBell);
-  for (; bellsSent_ < model.bellCount(); ++bellsSent_) out += bellBytes;
+  if (bellsSent_ < model.bellCount()) {
+    const std::string bellBytes = capabilities_.audibleBell.empty() ? "\a" : expanded(capabilities_.audibleBell);
+    for (; bellsSent_ < model.bellCount(); ++bellsSent_) out += bellBytes;
+  }
   if (shape_ != model.cursorShape()) showCursorShape(out, model.cursorShape());
   const int column = model.cursorAfterRow() ? screenColumns : model.cursorColumn();
   moveCursor(out, {std::min(model.cursorRow(), rows_), std::min(column, columns_)});

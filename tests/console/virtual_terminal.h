@@ -40,6 +40,12 @@ class VirtualTerminal {
   VirtualTerminal& operator=(const VirtualTerminal&) = delete;
 
   void feed(std::string_view bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
+  // As a terminal window does; rows lost at the top are the resize's, not
+  // a scroll of the output.
+  void resize(int rows, int columns) {
+    vterm_set_size(vterm_, rows, columns);
+    scrolledLines = 0;
+  }
 
   // Row and column from 1.
   ShownCell cell(int row, int column) const {
