@@ -54,6 +54,8 @@ class PseudoTerminal {
     ioctl(master_, TIOCSWINSZ, &size);
   }
 
+  int observer() const { return observer_; }
+
   termios modes() const {
     termios modes{};
     tcgetattr(observer_, &modes);
@@ -391,6 +393,56 @@ TEST(Terminal, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
   screen.feed(pty.drain());
   EXPECT_TRUE(screen.cursorVisible) << "given back at the end";
   EXPECT_TRUE(sameModes(pty.modes(), found));
+}
+
+TEST(Terminal, AfterAStopFromOutsideTheContinueTakesTheTerminalAgain) {
+  // SIGSTOP cannot be caught: the shell gets the terminal in raw mode, sets
+  // its own modes and draws; only the SIGCONT tells.
+  const UsualEnvironment environment;
+  PseudoTerminal pty(25, 80);
+  const termios found = pty.modes();
+  VirtualTerminal screen(25, 80);
+  TextConsole expected;
+  drawForm(expected);
+  int drawn[2];
+  ASSERT_EQ(pipe(drawn), 0);
+  bool rawAgain = false;
+  const int status = exitStatusOfChild(
+      [&pty, &drawn] {
+        signals::install();
+        TextConsole model;
+        auto terminal = Terminal::adopt(pty.openTerminalSide(), model);
+        drawForm(model);
+        terminal->present();
+        char byte = 0;
+        if (write(drawn[1], &byte, 1) != 1) return 1;
+        // Waiting as the keyboard does, until a signal arrives.
+        pollfd wake{signals::wakeFd(), POLLIN, 0};
+        while (poll(&wake, 1, -1) != 1) {
+        }
+        terminal->handleSignals();
+        terminal->present();
+        raise(SIGSTOP);  // for the parent to look at the terminal taken again
+        return 0;
+      },
+      [&](pid_t child) {
+        char byte = 0;
+        if (read(drawn[0], &byte, 1) != 1) return;
+        kill(child, SIGSTOP);
+        if (!waitUntilStopped(child)) return;
+        screen.feed(pty.drain());
+        tcsetattr(pty.observer(), TCSANOW, &found);
+        screen.feed("\x1b[2J\x1b[Hthe shell was here");
+        kill(child, SIGCONT);
+        if (!waitUntilStopped(child)) return;
+        rawAgain = (pty.modes().c_lflag & ICANON) == 0;
+        screen.feed(pty.drain());
+        kill(child, SIGCONT);
+      });
+  for (const int fd : drawn) close(fd);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(rawAgain);
+  EXPECT_TRUE(showsModel(screen, expected, 25, 80));
 }
 
 }  // namespace
