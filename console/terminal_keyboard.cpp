@@ -1,1 +1,104 @@
-// Being written.
+#include "console/terminal_keyboard.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "errors/endings.h"
+#include "errors/signals.h"
+
+namespace quimbrel {
+namespace {
+
+std::string termFromEnvironment() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr ? term : "";
+}
+
+// The wake descriptor is readable once a signal has been recorded.
+bool actOnSignals(Display& display) {
+  signals::drainWake();
+  signals::endIfTerminationRequested();
+  display.handleSignals();
+  return signals::takeInterrupt();
+}
+
+constexpr short readyEvents = POLLIN | POLLHUP | POLLERR | POLLNVAL;
+
+}  // namespace
+
+InputEvent awaitInput(int fd, int timeoutMilliseconds, Display& display) {
+  for (;;) {
+    std::array<pollfd, 2> watched = {pollfd{fd, POLLIN, 0}, pollfd{signals::wakeFd(), POLLIN, 0}};
+    const int ready = poll(watched.data(), watched.size(), timeoutMilliseconds);
+    if (ready < 0) {
+      // The signal handler has written to the wake descriptor: the next
+      // poll sees it.
+      if (errno == EINTR || errno == EAGAIN) continue;
+      throw QuietEnding{};
+    }
+    if (ready == 0) return InputEvent::TimedOut;
+    if ((watched[1].revents & POLLIN) && actOnSignals(display)) return InputEvent::Interrupted;
+    if (watched[0].revents & readyEvents) return InputEvent::Readable;
+  }
+}
+
+bool readableNow(int fd) {
+  pollfd watched{fd, POLLIN, 0};
+  return poll(&watched, 1, 0) > 0 && (watched.revents & readyEvents);
+}
+
+TerminalKeyboard::TerminalKeyboard(int ttyFd, Display& display)
+    : TerminalKeyboard(ttyFd, display, termFromEnvironment()) {}
+
+TerminalKeyboard::TerminalKeyboard(int ttyFd, Display& display, const std::string& termName)
+    : ttyFd_(ttyFd), display_(display), decoder_(termName) {}
+
+std::optional<Key> TerminalKeyboard::waitKey() {
+  while (waiting_.empty()) {
+    display_.present();
+    // A held Esc may be the start of a sequence: wait a moment for the rest.
+    const int timeout = decoder_.holdsPartial() ? decoder_.partialWaitMilliseconds() : -1;
+    switch (awaitInput(ttyFd_, timeout, display_)) {
+      case InputEvent::Readable: readAvailable(); break;
+      case InputEvent::TimedOut: keep(decoder_.finish()); break;
+      case InputEvent::Interrupted: return namedKey(KeyId::Break);
+    }
+  }
+  const Key key = waiting_.front();
+  waiting_.pop_front();
+  return key;
+}
+
+bool TerminalKeyboard::keyWaiting() {
+  if (waiting_.empty() && readableNow(ttyFd_)) readAvailable();
+  return !waiting_.empty();
+}
+
+void TerminalKeyboard::discardWaiting() {
+  waiting_.clear();
+  tcflush(ttyFd_, TCIFLUSH);
+  decoder_.discard();
+}
+
+void TerminalKeyboard::readAvailable() {
+  std::array<char, 4096> bytes;
+  const ssize_t count = read(ttyFd_, bytes.data(), bytes.size());
+  if (count > 0) {
+    keep(decoder_.decode(std::string_view(bytes.data(), static_cast<std::size_t>(count))));
+    return;
+  }
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  // End of file or EIO: the terminal has gone away.
+  throw QuietEnding{};
+}
+
+void TerminalKeyboard::keep(const std::vector<Key>& keys) {
+  waiting_.insert(waiting_.end(), keys.begin(), keys.end());
+}
+
+}  // namespace quimbrel

@@ -1,0 +1,50 @@
+#pragma once
+// The keyboard of the controlling terminal: its bytes decoded into PC
+// keystrokes, with the waits that both keyboards share.
+
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "console/display.h"
+#include "console/key_decoder.h"
+#include "console/keyboard.h"
+
+namespace quimbrel {
+
+// The terminal must already be in raw mode, so that every control key
+// arrives as its byte. A hang-up or read error of the terminal throws
+// QuietEnding; SIGINT from outside gives Key{Break}.
+class TerminalKeyboard final : public Keyboard {
+ public:
+  // The terminal type is taken from TERM.
+  TerminalKeyboard(int ttyFd, Display& display);
+  TerminalKeyboard(int ttyFd, Display& display, const std::string& termName);
+
+  std::optional<Key> waitKey() override;
+  bool keyWaiting() override;
+  void discardWaiting() override;
+  bool isConsole() const override { return true; }
+
+ private:
+  void readAvailable();
+  void keep(const std::vector<Key>& keys);
+
+  int ttyFd_;
+  Display& display_;
+  KeyDecoder decoder_;
+  std::deque<Key> waiting_;
+};
+
+// What ended a wait for input bytes.
+enum class InputEvent { Readable, TimedOut, Interrupted };
+
+// Waits without a time-out (or timeoutMilliseconds when not negative) until
+// `fd` is readable or SIGINT arrived. Signals are acted on as they come:
+// termination throws QuietEnding, the rest goes to display.handleSignals().
+InputEvent awaitInput(int fd, int timeoutMilliseconds, Display& display);
+
+// True when a read of `fd` would not block (bytes, end of input or error).
+bool readableNow(int fd);
+
+}  // namespace quimbrel
