@@ -53,10 +53,9 @@ std::optional<double> valueOf(std::string_view field) {
   if (field.starts_with(' ')) field.remove_prefix(1);
   if (field.ends_with(' ')) field.remove_suffix(1);
   double value = 0;
-  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-  if (field.empty() || error != std::errc{} || end != field.data() + field.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
+  const char* const last = field.data() + field.size();
+  const auto [end, error] = std::from_chars(field.data(), last, value);
+  if (error != std::errc{} || end != last || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
