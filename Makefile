@@ -20,8 +20,10 @@ test: build build-asan
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
+# The program runs in examples/ against the virtual printer, which shows
+# each job annotated when the program ends and draws it in build/envelope-N.svg.
 run: build
-	cd examples && ../build/quimbrel
+	cd examples && ../build/quimbrel-printer --svg ../build/envelope ../build/quimbrel
 
 clean:
 	rm -rf build build-asan
