@@ -2,13 +2,13 @@
 
 #include <array>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include <termkey.h>
 
 #include "console/cp437.h"
+#include "console/terminal.h"
 
 namespace quimbrel {
 namespace {
@@ -45,7 +45,7 @@ std::optional<Key> altCharacterKey(long codepoint) {
 std::optional<Key> unicodeKey(long codepoint, std::uint8_t modifiers) {
   switch (modifiers) {
     case modifier::none:
-      if (codepoint < 0x80) return characterKey(static_cast<std::uint8_t>(codepoint));
+      if (codepoint >= ' ' && codepoint < 0x7F) return characterKey(static_cast<std::uint8_t>(codepoint));
       if (auto code = cp437Of(static_cast<char32_t>(codepoint))) return characterKey(*code);
       return std::nullopt;
     case modifier::ctrl: return ctrlCharacterKey(codepoint);
@@ -147,24 +147,21 @@ TermKey* openDecoder(const std::string& termName) {
   constexpr int flags = TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP |
                         TERMKEY_FLAG_NOSTART;
   TermKey* handle = termkey_new_abstract(termName.c_str(), flags);
-  if (handle == nullptr) throw std::runtime_error("cannot set up key decoding");
+  if (handle == nullptr) throw TerminalSetupError("quimbrel: cannot set up key decoding");
   termkey_hook_terminfo_getstr(handle, safeTerminfoKeys, nullptr);
   if (!termkey_start(handle)) {
     termkey_destroy(handle);
-    throw std::runtime_error("cannot set up key decoding");
+    throw TerminalSetupError("quimbrel: cannot set up key decoding");
   }
   return handle;
 }
 
-// Appends the keys that are complete; returns what stopped the search
-// (nothing left, or a sequence that may go on).
-TermKeyResult takeCompleteKeys(TermKey* handle, std::vector<Key>& keys) {
+// Appends the keys that are complete; an unfinished one stays buffered.
+void takeCompleteKeys(TermKey* handle, std::vector<Key>& keys) {
   TermKeyKey key;
-  TermKeyResult result;
-  while ((result = termkey_getkey(handle, &key)) == TERMKEY_RES_KEY) {
+  while (termkey_getkey(handle, &key) == TERMKEY_RES_KEY) {
     if (auto decoded = keyOf(key)) keys.push_back(*decoded);
   }
-  return result;
 }
 
 bool takeForcedKey(TermKey* handle, std::vector<Key>& keys) {
@@ -174,14 +171,14 @@ bool takeForcedKey(TermKey* handle, std::vector<Key>& keys) {
   return true;
 }
 
+// libtermkey's buffer takes a few hundred bytes at a time. What stays in it
+// unfinished is short (a UTF-8 character, a terminfo key cut off; the screen
+// below holds control sequences itself), so every round makes room.
 void pushAndTake(TermKey* handle, std::string_view bytes, std::vector<Key>& keys) {
   do {
     const std::size_t pushed = termkey_push_bytes(handle, bytes.data(), bytes.size());
     if (pushed != static_cast<std::size_t>(-1)) bytes.remove_prefix(pushed);
-    // A buffer filled by one unfinished sequence would never take another
-    // byte: give the sequence up as it stands.
-    const bool unfinished = takeCompleteKeys(handle, keys) == TERMKEY_RES_AGAIN;
-    if (unfinished && termkey_get_buffer_remaining(handle) == 0) takeForcedKey(handle, keys);
+    takeCompleteKeys(handle, keys);
   } while (!bytes.empty());
 }
 

@@ -16,6 +16,7 @@ class KeyDecoder {
  public:
   // termName: the terminal type whose terminfo key strings are understood
   // besides the xterm-style sequences; an unknown name leaves only the latter.
+  // Throws TerminalSetupError when libtermkey cannot be set up.
   explicit KeyDecoder(const std::string& termName);
   ~KeyDecoder();
   KeyDecoder(const KeyDecoder&) = delete;

@@ -46,6 +46,10 @@ bool hasTerminfoEntry(const std::string& term) {
   return false;
 }
 
+// The tmux entry is not on every system; the others come with the base
+// terminfo set, and "no-such-terminal" is meant to be missing.
+bool checkable(const std::string& term) { return term != "tmux-256color" || hasTerminfoEntry(term); }
+
 struct KeyCase {
   std::string term;
   std::string bytes;
@@ -56,7 +60,7 @@ struct KeyCase {
 // wait that tells a lone Esc from the start of a sequence.
 void expectDecodedAtOnce(const std::vector<KeyCase>& cases) {
   for (const KeyCase& keyCase : cases) {
-    if (!hasTerminfoEntry(keyCase.term)) continue;
+    if (!checkable(keyCase.term)) continue;
     SCOPED_TRACE("TERM=" + keyCase.term + " bytes " + visible(keyCase.bytes));
     KeyDecoder decoder(keyCase.term);
     EXPECT_EQ(decoder.decode(keyCase.bytes), Keys{keyCase.expected});
