@@ -46,16 +46,17 @@ bool runProgram(Ending& ending) {
 int run() {
   signals::install();
   TextConsole console;
+  HeadlessDisplay headless;
   std::unique_ptr<Terminal> terminal;
+  std::unique_ptr<Keyboard> keyboard;
   try {
     terminal = Terminal::openControlling(console);
+    keyboard = makeKeyboard(terminal.get(), terminal ? static_cast<Display&>(*terminal) : headless);
   } catch (const TerminalSetupError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 0;
   }
-  HeadlessDisplay headless;
   Display& display = terminal ? static_cast<Display&>(*terminal) : headless;
-  const std::unique_ptr<Keyboard> keyboard = makeKeyboard(terminal.get(), display);
   const std::unique_ptr<PrinterPort> port = makeLpt1Port();
   PrinterChannel printer(*port);
 
