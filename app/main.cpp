@@ -48,19 +48,20 @@ int run() {
   TextConsole console;
   HeadlessDisplay headless;
   std::unique_ptr<Terminal> terminal;
+  Display* display = &headless;
   std::unique_ptr<Keyboard> keyboard;
   try {
     terminal = Terminal::openControlling(console);
-    keyboard = makeKeyboard(terminal.get(), terminal ? static_cast<Display&>(*terminal) : headless);
+    if (terminal) display = terminal.get();
+    keyboard = makeKeyboard(terminal.get(), *display);
   } catch (const TerminalSetupError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 0;
   }
-  Display& display = terminal ? static_cast<Display&>(*terminal) : headless;
   const std::unique_ptr<PrinterPort> port = makeLpt1Port();
   PrinterChannel printer(*port);
 
-  Ending ending{console, display, *keyboard, printer,
+  Ending ending{console, *display, *keyboard, printer,
                 terminal != nullptr && isatty(STDIN_FILENO) != 0,
                 terminal != nullptr && isatty(STDOUT_FILENO) != 0};
   endProgram(ending, runProgram(ending));
