@@ -35,7 +35,7 @@ TEST_F(HarnessTest, ReadsGlyphsColoursAndCursorStateOfEveryCell) {
   EXPECT_TRUE(screen.cell(1, 3).reverse);
   EXPECT_EQ(coloursShown(screen.cell(1, 3)), greyOnBlack);  // black on grey, reversed
   EXPECT_EQ(screen.cell(3, 5).foreground, defaultColour);
-  EXPECT_EQ(screen.rowText(3).substr(0, 6), "    Z ");
+  EXPECT_EQ(screen.text(3, 1, 6), "    Z ");
   EXPECT_EQ(screen.cursorRow(), 3);
   EXPECT_EQ(screen.cursorColumn(), 6);
   EXPECT_FALSE(screen.cursorVisible());
@@ -155,7 +155,7 @@ TEST_F(HarnessTest, RunsWithoutAnyControllingTerminal) {
 TEST_F(HarnessTest, QuietMeansNoByteForTheWholeQuietTime) {
   PtySession& s = shell("printf a; sleep 0.05; printf b; sleep 0.05; printf c; sleep 5");
   s.waitUntil([&] { return s.screen().cell(1, 1).glyph == U'a'; }, "the first letter");
-  EXPECT_EQ(s.screen().rowText(1).substr(0, 4), "abc ");
+  EXPECT_EQ(s.screen().text(1, 1, 4), "abc ");
 }
 
 TEST_F(HarnessTest, TimeOutsFailInsteadOfHanging) {

@@ -85,7 +85,7 @@ class PtySession {
   void waitUntil(Condition done, std::string_view what, std::chrono::milliseconds limit = 5s);
   // Throws HarnessTimeout when the program has not ended after `limit`.
   ExitStatus waitForExit(std::chrono::milliseconds limit = 5s);
-  bool running() const { return !status_; }
+  bool running() { return !reap(false); }
 
   const VirtualScreen& screen() const;
   const std::string& terminalOutput() const { return terminalOutput_; }  // raw bytes

@@ -115,9 +115,11 @@ ScreenCell VirtualScreen::cell(int row, int column) const {
   return cell;
 }
 
-std::string VirtualScreen::rowText(int row) const {
+std::string VirtualScreen::rowText(int row) const { return text(row, 1, columns_); }
+
+std::string VirtualScreen::text(int row, int column, int count) const {
   std::string text;
-  for (int column = 1; column <= columns_; ++column) text += utf8Of(cell(row, column).glyph);
+  for (int at = column; at < column + count; ++at) text += utf8Of(cell(row, at).glyph);
   return text;
 }
 

@@ -1,0 +1,62 @@
+#pragma once
+// The fixture of the program's own end-to-end cases: start it on a
+// settings file, type addresses, answer its prompts.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "expected_screen.h"
+#include "session_test.h"
+
+namespace quimbrel::e2e {
+
+using Address = std::array<std::string, 5>;
+
+inline constexpr std::string_view usualSettings = "PROPORTIONAL\r\n3\r\n10\r\n";
+
+inline const Address sampleAddress = {"Ada Example", "1 Main Street", "Springfield", "", "USA"};
+
+// The job of sampleAddress for usualSettings, written out byte for byte.
+inline const std::string sampleJob =
+    "\x1b(s1P\r\n"
+    "\x1b(s4101T\r\n"
+    "\x1b&l1O\r\n"
+    "\r\n\r\n\r\n"
+    "\x1b&a 10 L\r\n"
+    "Ada Example\r\n"
+    "1 Main Street\r\n"
+    "Springfield\r\n"
+    "\r\n"
+    "USA\r\n"
+    "\x1b&l0H\r\n"
+    "\x1b" "E\r\n";
+
+// Keys that are neither Y nor N, by name, as a yes/no prompt must ignore them.
+std::vector<std::pair<std::string, std::string>> otherKeys();
+
+class ProgramTest : public SessionTest {
+ protected:
+  // Starts the program and waits for the form to await line 1.
+  PtySession& startProgram();
+  PtySession& startProgram(const LaunchOptions& options);
+
+  // All five lines with Enter after each, typed ahead in one go, then
+  // waits for "OK to Print Y/N".
+  static void typeAddress(PtySession& session, const Address& address);
+  // One key, then waits until the output is quiet.
+  static void press(PtySession& session, std::string_view key);
+  static void waitForAnotherEnvelope(PtySession& session);
+
+  // Each of otherKeys() leaves the screen as it was, prints nothing and
+  // ends nothing.
+  static void expectOtherKeysIgnored(PtySession& session);
+};
+
+bool showsConfirmation(const VirtualScreen& screen);
+bool showsAnotherEnvelope(const VirtualScreen& screen);
+bool awaitsLine(const VirtualScreen& screen, int line);
+
+}  // namespace quimbrel::e2e
