@@ -4,13 +4,13 @@
 
 #include "app/form.h"
 #include "errors/endings.h"
-#include "support/recording_port.h"
-#include "support/scripted_keyboard.h"
+#include "tests/support/fake_port.h"
+#include "tests/support/scripted_keyboard.h"
 
 namespace quimbrel {
 namespace {
 
-using testing::RecordingPort;
+using fixtures::FakePort;
 using testing::ScriptedKeyboard;
 
 // The screen as text, one string of 80 glyphs per row, and the colours as
@@ -38,7 +38,7 @@ struct DialogueRun {
   TextConsole console;
   ScriptedKeyboard keyboard;
   HeadlessDisplay display;
-  RecordingPort port;
+  FakePort port;
   PrinterChannel printer{port};
   Dialogue dialogue{console, keyboard, display, settings, printer};
 
@@ -89,11 +89,11 @@ TEST(Dialogue, OneEnvelopeFromFormToTheEnd) {
   EXPECT_EQ(glyphs(run.console, 18).substr(4, 15), "OK to Print Y/N");
   EXPECT_EQ(colours(run.console, 18).substr(4, 15), std::string(15, 'b'));
   EXPECT_EQ(run.console.cursorShape(), CursorShape::Hidden);
-  EXPECT_TRUE(run.port.bytes.empty());
+  EXPECT_TRUE(run.port.received.empty());
 
   EXPECT_EQ(runState(run.dialogue, DialogueState::ConfirmPrint), DialogueState::Printing);
   EXPECT_EQ(runState(run.dialogue, DialogueState::Printing), DialogueState::AskAnother);
-  EXPECT_EQ(run.port.bytes.substr(0, 7), "\x1B(s1P\r\n");
+  EXPECT_EQ(run.port.received.substr(0, 7), "\x1B(s1P\r\n");
   EXPECT_EQ(run.port.opens, 1);
 
   EXPECT_EQ(runState(run.dialogue, DialogueState::AskAnother), DialogueState::AskAnother);
@@ -132,7 +132,7 @@ TEST(Dialogue, AnswersAreUpperCasedAndAnyOtherKeyAsksAgain) {
   runDialogue(run.dialogue);
   EXPECT_EQ(run.keyboard.keysLeft(), 0u);
   EXPECT_EQ(run.port.opens, 1);
-  EXPECT_EQ(run.port.bytes.substr(run.port.bytes.size() - 4), "\x1B" "E\r\n");
+  EXPECT_EQ(run.port.received.substr(run.port.received.size() - 4), "\x1B" "E\r\n");
 }
 
 TEST(Dialogue, NoAtConfirmPrintsNothingAndTakesAllFiveLinesAgain) {
@@ -151,7 +151,7 @@ TEST(Dialogue, NoAtConfirmPrintsNothingAndTakesAllFiveLinesAgain) {
   EXPECT_EQ(colours(run.console, 18).substr(4, 15), std::string(15, 'g'));
   EXPECT_EQ(runState(run.dialogue, DialogueState::EnterAddress), DialogueState::ConfirmPrint);
   EXPECT_EQ(run.dialogue.address, (AddressBlock{"a", "b", "c", "d", "e"}));
-  EXPECT_TRUE(run.port.bytes.empty());
+  EXPECT_TRUE(run.port.received.empty());
   EXPECT_EQ(run.port.opens, 0);
 }
 
@@ -160,7 +160,7 @@ TEST(Dialogue, TwoEnvelopesOpenThePrinterOnceWithTheSameFont) {
   run.keyboard.type("1\r2\r3\r4\r5\r").type("Y").type("Y").type("6\r7\r8\r9\r0\r").type("Y").type("N");
   runDialogue(run.dialogue);
   EXPECT_EQ(run.port.opens, 1);
-  const std::string job = run.port.bytes;
+  const std::string job = run.port.received;
   EXPECT_EQ(job.find("\x1B(s1P"), 0u);
   EXPECT_NE(job.find("\x1B(s1P", 1), std::string::npos);
   EXPECT_NE(job.find("6\r\n7\r\n8\r\n9\r\n0\r\n"), std::string::npos);
@@ -170,7 +170,7 @@ TEST(Dialogue, EndOfRedirectedInputAtAPromptIsTheQuietEnding) {
   DialogueRun run;
   run.keyboard.type("1\r2\r3\r4\r5\r");
   EXPECT_THROW(runDialogue(run.dialogue), QuietEnding);
-  EXPECT_TRUE(run.port.bytes.empty());
+  EXPECT_TRUE(run.port.received.empty());
 }
 
 TEST(Dialogue, EndOfRedirectedInputDuringALineIsInputPastEndAtThatLine) {
@@ -187,7 +187,9 @@ TEST(Dialogue, EndOfRedirectedInputDuringALineIsInputPastEndAtThatLine) {
 
 TEST(Dialogue, APrinterFailureLeavesTheFormOnTheScreen) {
   DialogueRun run;
-  RecordingPort failing(30, DeviceFault::OutOfPaper);
+  FakePort failing;
+  failing.failAtByte = 30;
+  failing.byteFault = DeviceFault::OutOfPaper;
   PrinterChannel printer(failing);
   Dialogue dialogue{run.console, run.keyboard, run.display, run.settings, printer};
   run.keyboard.type("Main Street\r2\r3\r4\r5\r").type("Y");
@@ -197,7 +199,7 @@ TEST(Dialogue, APrinterFailureLeavesTheFormOnTheScreen) {
   } catch (const FatalError& error) {
     EXPECT_EQ(error.code, 27);
   }
-  EXPECT_EQ(failing.bytes.size(), 30u);
+  EXPECT_EQ(failing.received.size(), 30u);
   EXPECT_EQ(glyphs(run.console, 18).substr(4, 15), "OK to Print Y/N");
   EXPECT_EQ(glyphs(run.console, 1).substr(27, 8), "Quimbrel");
 }

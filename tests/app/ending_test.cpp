@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "errors/report.h"
-#include "support/recording_port.h"
-#include "support/scripted_keyboard.h"
+#include "tests/support/fake_port.h"
+#include "tests/support/scripted_keyboard.h"
 
 namespace quimbrel {
 namespace {
 
-using testing::RecordingPort;
+using fixtures::FakePort;
 using testing::ScriptedKeyboard;
 
 std::string textAt(const TextConsole& console, int row, int column, std::size_t length) {
@@ -28,7 +28,7 @@ struct EndingFixture {
   TextConsole console;
   CountingDisplay display;
   ScriptedKeyboard keyboard;
-  RecordingPort port;
+  FakePort port;
   PrinterChannel printer{port};
   Ending ending{console, display, keyboard, printer, true, true};
 };
@@ -79,7 +79,7 @@ TEST(Ending, ThePrinterIsClosedOnceAndSentNothing) {
   s.printer.write("A", Step::SendSpacing);
   endProgram(s.ending, false);
   s.printer.close();
-  EXPECT_EQ(s.port.bytes, "A");
+  EXPECT_EQ(s.port.received, "A");
   EXPECT_EQ(s.port.opens, 1);
   EXPECT_EQ(s.port.closes, 1);
 }

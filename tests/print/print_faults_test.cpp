@@ -8,7 +8,7 @@
 
 #include "print/print_job.h"
 #include "tests/print/expected_job.h"
-#include "tests/print/fake_port.h"
+#include "tests/support/fake_port.h"
 
 namespace quimbrel {
 namespace {
