@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "memory_source.h"
+#include "tests/support/memory_source.h"
 
 namespace quimbrel {
 namespace {
