@@ -113,6 +113,8 @@ void moveTo(LineEditor& editor, std::size_t index) {
   updateScreen(editor, change);
 }
 
+void moveToEnd(LineEditor& editor) { moveTo(editor, editor.text.size()); }
+
 bool isWordCharacter(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -177,7 +179,7 @@ enum class Outcome { Continue, Accepted };
 
 Outcome perform(LineEditor& editor, EditAction action) {
   switch (action) {
-    case EditAction::Accept: moveTo(editor, editor.text.size()); return Outcome::Accepted;
+    case EditAction::Accept: moveToEnd(editor); return Outcome::Accepted;
     case EditAction::EraseLine: eraseLine(editor); break;
     case EditAction::RubOut: rubOut(editor); break;
     case EditAction::DeleteUnder: deleteUnder(editor); break;
@@ -185,12 +187,12 @@ Outcome perform(LineEditor& editor, EditAction action) {
     case EditAction::Left: stepLeft(editor); break;
     case EditAction::Right: right(editor); break;
     case EditAction::Home: moveTo(editor, 0); break;
-    case EditAction::End: moveTo(editor, editor.text.size()); break;
+    case EditAction::End: moveToEnd(editor); break;
     case EditAction::WordLeft: wordLeft(editor); break;
     case EditAction::WordRight: wordRight(editor); break;
     case EditAction::CutToEnd: cutToEnd(editor); break;
     case EditAction::SwitchLegend: editor.console.setLegendShown(!editor.console.legendShown()); break;
-    case EditAction::Break: moveTo(editor, editor.text.size()); throw BreakEnding{};
+    case EditAction::Break: moveToEnd(editor); throw BreakEnding{};
     case EditAction::Bell: editor.console.bell(); break;
     case EditAction::Nothing:
     case EditAction::EnterCharacter: break;
@@ -225,8 +227,9 @@ std::string readLine(TextConsole& console, Keyboard& keyboard, std::string_view 
     if (fromConsole && !editor.batch.empty() && !keyboard.keyWaiting()) enterBatch(editor);
     const std::optional<Key> key = awaitKey(editor, keyboard);
     if (!key) {
+      // Like any key without a character, the end of input takes the batch first.
       enterBatch(editor);
-      moveTo(editor, editor.text.size());
+      moveToEnd(editor);
       throw FatalError(code::inputPastEnd, step);
     }
     const Key typed = keyFromInput(*key, fromConsole);

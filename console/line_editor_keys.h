@@ -28,6 +28,7 @@ enum class EditAction : std::uint8_t {
   EnterCharacter,  // the key's character is typed
 };
 
+// Insert mode after the key; Ins and Ctrl-R have no action but switching it.
 enum class InsertEffect : std::uint8_t { Unchanged, Off, Switched };
 
 struct KeyBinding {
