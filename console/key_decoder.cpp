@@ -72,7 +72,9 @@ std::optional<KeyId> namedKeyId(TermKeySym symbol) {
 }
 
 std::optional<Key> symbolKey(TermKeySym symbol, std::uint8_t modifiers) {
-  if (auto id = namedKeyId(symbol)) return namedKey(*id, modifiers);
+  // The PC keyboard gives its cursor and editing keys the same code with
+  // Shift held as without it.
+  if (auto id = namedKeyId(symbol)) return namedKey(*id, static_cast<std::uint8_t>(modifiers & ~modifier::shift));
   switch (symbol) {
     // The terminal's erase key, whichever byte it sends, is Backspace.
     case TERMKEY_SYM_BACKSPACE: case TERMKEY_SYM_DEL:

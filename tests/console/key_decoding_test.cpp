@@ -132,14 +132,20 @@ std::vector<KeyCase> modifiedCases() {
       {"20", KeyId::F9}, {"21", KeyId::F10}, {"23", KeyId::F11}, {"24", KeyId::F12}};
   const std::vector<std::pair<std::string, std::uint8_t>> parameters = {
       {"2", shift}, {"3", alt}, {"5", ctrl}, {"6", ctrl | shift}};
+  // A PC keyboard gives its cursor and editing keys the same code with
+  // Shift held; its function keys have shifted codes of their own.
+  const auto pcKey = [](KeyId id, std::uint8_t modifiers) {
+    const bool editingKey = id >= KeyId::Up && id <= KeyId::Delete;
+    return namedKey(id, editingKey ? static_cast<std::uint8_t>(modifiers & ~shift) : modifiers);
+  };
   std::vector<KeyCase> cases;
   for (const char* term : {"xterm", "screen", "tmux-256color"}) {
     for (const auto& [parameter, modifiers] : parameters) {
       for (const auto& [final, id] : letterFinal) {
-        cases.push_back({term, "\x1b[1;" + parameter + final, namedKey(id, modifiers)});
+        cases.push_back({term, "\x1b[1;" + parameter + final, pcKey(id, modifiers)});
       }
       for (const auto& [number, id] : tildeNumber) {
-        cases.push_back({term, "\x1b[" + number + ";" + parameter + "~", namedKey(id, modifiers)});
+        cases.push_back({term, "\x1b[" + number + ";" + parameter + "~", pcKey(id, modifiers)});
       }
     }
   }
