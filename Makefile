@@ -1,7 +1,7 @@
 # The whole set-up: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-asan test run clean
+.PHONY: all deps build build-asan test run install clean
 
 all: build
 
@@ -24,6 +24,11 @@ test: build build-asan
 # each job annotated when the program ends and draws it in build/envelope-N.svg.
 run: build
 	cd examples && ../build/quimbrel-printer --svg ../build/envelope ../build/quimbrel
+
+# PREFIX=/usr/local by default: make install PREFIX=$$HOME/.local
+PREFIX ?= /usr/local
+install: build
+	cmake --install build --prefix "$(PREFIX)"
 
 clean:
 	rm -rf build build-asan
