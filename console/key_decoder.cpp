@@ -289,6 +289,17 @@ bool parsesSafely(std::string_view held) {
   return true;
 }
 
+// The Linux console sends F1 to F5 as Esc [ [ and a letter. libtermkey
+// frames a control sequence at that second '[', but its terminfo table
+// knows the whole key, so the letter must reach it in the same push, however
+// the reads are cut.
+bool isLinuxFunctionKeyPrefix(std::string_view held) {
+  const std::size_t start = bodyStart(held);
+  return held.size() == start + 1 && held.back() == '[';
+}
+
+bool isPlainFinalByte(unsigned char byte) { return byte >= 0x40 && byte < 0x7F; }
+
 bool endsControlString(std::string_view held, unsigned char byte) {
   return byte == eightBitStringEnd || (byte == '\\' && held.back() == escape && held.size() > bodyStart(held));
 }
@@ -341,8 +352,17 @@ struct SequenceScreen {
   }
 
   void continueSequence(unsigned char byte) {
+    if (isLinuxFunctionKeyPrefix(held)) {
+      passed += std::exchange(held, {});
+      if (isPlainFinalByte(byte)) {
+        pass(byte);
+      } else {
+        take(byte);
+      }
+      return;
+    }
     held += static_cast<char>(byte);
-    if (!endsControlSequence(byte)) return;
+    if (!endsControlSequence(byte) || isLinuxFunctionKeyPrefix(held)) return;
     if (parsesSafely(held)) passed += held;
     held.clear();
   }
@@ -394,6 +414,11 @@ std::vector<Key> KeyDecoder::finish() {
   while (!heldSequence_.empty()) {
     const std::string held = std::exchange(heldSequence_, {});
     utf8BytesToCome_ = 0;
+    if (isLinuxFunctionKeyPrefix(held)) {
+      // Complete in libtermkey's framing: it goes as it stands.
+      pushAndTake(handle_.get(), held, keys);
+      break;
+    }
     pushAndTake(handle_.get(), std::string_view(held).substr(0, bodyStart(held)), keys);
     forceAll(handle_.get(), keys);
     const std::vector<Key> rest = decode(std::string_view(held).substr(bodyStart(held)));

@@ -1,0 +1,67 @@
+// Inputs the fuzz targets found faults with, replayed through the same
+// rules the targets check, so that the faults stay fixed.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "console/key_decoder.h"
+#include "fuzz/key_decoding_property.h"
+#include "fuzz/line_editing_property.h"
+#include "fuzz/settings_load_property.h"
+
+namespace quimbrel {
+namespace {
+
+// The bytes of a literal, its zero bytes included.
+template <std::size_t N>
+std::vector<std::uint8_t> bytesOf(const char (&literal)[N]) {
+  return {literal, literal + N - 1};
+}
+
+std::vector<Key> decodedInReadsOf(KeyDecoder& decoder, std::string_view bytes, std::size_t readSize) {
+  std::vector<Key> keys;
+  for (std::size_t at = 0; at < bytes.size(); at += readSize) {
+    const std::vector<Key> some = decoder.decode(bytes.substr(at, readSize));
+    keys.insert(keys.end(), some.begin(), some.end());
+  }
+  const std::vector<Key> rest = decoder.finish();
+  keys.insert(keys.end(), rest.begin(), rest.end());
+  return keys;
+}
+
+// The Linux console's F1 to F5 are Esc [ [ and a letter; cut after the
+// second '[' they came out as the bare letter, typed into the text.
+TEST(KeyDecodingRegression, LinuxFunctionKeysSurviveAnyCutOfTheirBytes) {
+  for (std::size_t readSize = 1; readSize <= 4; ++readSize) {
+    KeyDecoder decoder("linux");
+    EXPECT_EQ(decodedInReadsOf(decoder, "\x1b[[A\x1b[[E", readSize),
+              (std::vector<Key>{namedKey(KeyId::F1), namedKey(KeyId::F5)}))
+        << "reads of " << readSize;
+  }
+}
+
+TEST(KeyDecodingRegression, FoundInputs) {
+  // Terminal type 1 (linux), reads of one byte, then the bytes.
+  EXPECT_EQ(fuzzing::keyDecodingViolation(bytesOf("\x01\x00\x1b[[E")), "");
+  EXPECT_EQ(fuzzing::keyDecodingViolation(bytesOf("\x01\x1f\x1b[\x8b\x8b\x8b[27;5[A\x1b[0~\x1b-[4~\x1b[[E")), "");
+  // After Esc [ [ anything but a letter goes on as it would alone.
+  EXPECT_EQ(fuzzing::keyDecodingViolation(bytesOf("\x01\x00\x1b[[\x1b[<1A\x1b[[")), "");
+}
+
+// The seeds of the other two targets: the rules hold for the inputs the
+// targets start from.
+TEST(SettingsLoadRegression, UsualFilesKeepTheRules) {
+  EXPECT_EQ(fuzzing::settingsLoadViolation(bytesOf("PROPORTIONAL\r\n3\r\n10\r\n")), "");
+  EXPECT_EQ(fuzzing::settingsLoadViolation(bytesOf("x\r\n1E39\r\n5E\r\n")), "");
+  EXPECT_EQ(fuzzing::settingsLoadViolation(bytesOf("PROPORTIONAL\n3\n10\n")), "");
+}
+
+TEST(LineEditingRegression, TypedLineKeepsTheRules) {
+  EXPECT_EQ(fuzzing::lineEditingViolation(bytesOf("\x0b\x17\x0a\0A\0d\0a\0\x0d")), "");
+}
+
+}  // namespace
+}  // namespace quimbrel
