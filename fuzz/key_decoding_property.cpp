@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -71,15 +72,23 @@ std::string recoveryViolation(KeyDecoder& decoder) {
   return "";
 }
 
+// Setting a decoder up reads the terminfo entry, which would take most of
+// the time of each input: one decoder per terminal type is kept. finish()
+// leaves it holding nothing (checked below), so no input sees another's.
+KeyDecoder& decoderFor(std::size_t terminal) {
+  static std::array<std::unique_ptr<KeyDecoder>, terminalTypes.size()> decoders;
+  if (!decoders[terminal]) decoders[terminal] = std::make_unique<KeyDecoder>(terminalTypes[terminal]);
+  return *decoders[terminal];
+}
+
 }  // namespace
 
 std::string keyDecodingViolation(std::span<const std::uint8_t> input) {
   if (input.size() < 2) return "";
-  const char* terminalType = terminalTypes[input[0] % terminalTypes.size()];
+  KeyDecoder& decoder = decoderFor(input[0] % terminalTypes.size());
   const std::size_t readSize = 1 + input[1] % 32;
   const std::string_view bytes(reinterpret_cast<const char*>(input.data() + 2), input.size() - 2);
 
-  KeyDecoder decoder(terminalType);
   std::string broken;
   const std::vector<Key> keys = decodeInReads(decoder, bytes, readSize, broken);
   if (broken.empty()) broken = keysViolation(keys);
@@ -87,8 +96,7 @@ std::string keyDecodingViolation(std::span<const std::uint8_t> input) {
   if (!broken.empty()) return broken;
   // The terminal's bytes arrive in reads cut anywhere: the keys must not
   // depend on where.
-  KeyDecoder wholeDecoder(terminalType);
-  if (decodeInReads(wholeDecoder, bytes, bytes.size() + 1, broken) != keys) {
+  if (decodeInReads(decoder, bytes, bytes.size() + 1, broken) != keys) {
     return "the keys depend on how the bytes are cut into reads";
   }
   return broken;

@@ -23,6 +23,13 @@ Row rowOf(const TextConsole& console, int row) {
   return cells;
 }
 
+bool rowShows(const TextConsole& console, int row, const Row& cells) {
+  for (int column = 1; column <= screenColumns; ++column) {
+    if (console.cell(row, column) != cells[column - 1]) return false;
+  }
+  return true;
+}
+
 struct Scene {
   int row;
   int column;
@@ -76,15 +83,12 @@ void scriptKeys(testing::ScriptedKeyboard& keyboard, std::span<const std::uint8_
 class WatchingKeyboard final : public Keyboard {
  public:
   WatchingKeyboard(testing::ScriptedKeyboard& keys, const TextConsole& console, bool legendShown)
-      : keys_(keys), console_(console), legendShown_(legendShown), lastRowAtStart_(rowOf(console, legendRow)) {}
+      : keys_(keys), console_(console), legendShown_(legendShown), expectedLastRow_(rowOf(console, legendRow)) {}
 
   std::optional<Key> waitKey() override {
     check();
     const std::optional<Key> key = keys_.waitKey();
-    if (key == characterKey(legendKeyCode)) {
-      legendShown_ = !legendShown_;
-      legendSwitched_ = true;
-    }
+    if (key == characterKey(legendKeyCode)) switchLegend();
     return key;
   }
   bool keyWaiting() override { return keys_.keyWaiting(); }
@@ -102,7 +106,7 @@ class WatchingKeyboard final : public Keyboard {
       broken = "the cursor was left after the end of a row";
     } else if (console_.legendShown() != legendShown_) {
       broken = "the legend switched without Ctrl-T";
-    } else if (rowOf(console_, legendRow) != expectedLastRow()) {
+    } else if (!rowShows(console_, legendRow, expectedLastRow_)) {
       broken = "row 25 changed other than through Ctrl-T";
     }
   }
@@ -110,21 +114,20 @@ class WatchingKeyboard final : public Keyboard {
   std::string broken;
 
  private:
-  // Untouched until Ctrl-T; afterwards the legend or a blank row in the
-  // colours of the entry.
-  Row expectedLastRow() const {
-    if (!legendSwitched_) return lastRowAtStart_;
+  // Row 25 stays as it was until Ctrl-T; then it is the legend or a blank
+  // row in the colours of the entry.
+  void switchLegend() {
+    legendShown_ = !legendShown_;
     TextConsole reference;
     reference.setColours(console_.colours());
     reference.setLegendShown(legendShown_);
-    return rowOf(reference, legendRow);
+    expectedLastRow_ = rowOf(reference, legendRow);
   }
 
   testing::ScriptedKeyboard& keys_;
   const TextConsole& console_;
   bool legendShown_;
-  bool legendSwitched_ = false;
-  Row lastRowAtStart_;
+  Row expectedLastRow_;
 };
 
 // Where the text began; nullopt when the entry could have scrolled the
