@@ -131,11 +131,12 @@ class WatchingKeyboard final : public Keyboard {
 };
 
 // Where the text began; nullopt when the entry could have scrolled the
-// window, which moves it.
+// window, which moves it: a text reaching row 24 scrolls when Enter takes
+// the cursor to the next row.
 std::optional<int> textStartCell(const Scene& scene) {
   const int start = (scene.row - 1) * screenColumns + (scene.column - 1) + static_cast<int>(scene.prompt.size());
-  const int lastCell = start + static_cast<int>(maxLineLength);
-  return lastCell < windowRows * screenColumns - 1 ? std::optional<int>(start) : std::nullopt;
+  const int cursorCellAtLimit = start + static_cast<int>(maxLineLength);
+  return cursorCellAtLimit < (windowRows - 1) * screenColumns ? std::optional<int>(start) : std::nullopt;
 }
 
 std::string returnedTextViolation(const std::string& text, const TextConsole& console, const Scene& scene) {
