@@ -67,41 +67,6 @@ INSTANTIATE_TEST_SUITE_P(Keys, RedirectedInputTest, ::testing::ValuesIn(redirect
 
 class EndingTest : public ProgramTest {};
 
-// The line of the fatal error report: message, module, and the failing
-// step's segment:offset in upper-case hexadecimal.
-std::string reportLine(const std::string& message) {
-  return message + " in module QUIMBREL at address [0-9A-F]{4}:[0-9A-F]{4}";
-}
-
-int rowMatching(const VirtualScreen& screen, const std::regex& pattern) {
-  for (int row = 1; row <= screen.rows(); ++row) {
-    if (std::regex_search(screen.rowText(row), pattern)) return row;
-  }
-  return 0;
-}
-
-const std::string keyPrompt = "Hit any key to return to system";
-
-bool showsKeyPrompt(const VirtualScreen& screen) {
-  return rowMatching(screen, std::regex(keyPrompt)) != 0;
-}
-
-// Keys typed during the short pause after the prompt are discarded, as a
-// key still held down would be; so the key comes as from a user who has
-// read the prompt. After it the program ends, with the terminal as found.
-void expectEndAfterKey(PtySession& s) {
-  s.waitQuiet(std::chrono::milliseconds(600));
-  ASSERT_TRUE(s.running()) << "ended without waiting for the key";
-  s.type("x");
-  const ExitStatus status = s.waitForExit();
-  EXPECT_TRUE(status.exited);
-  EXPECT_EQ(status.code, 0);
-  EXPECT_EQ(modeDifferences(s.modesAtStart(), s.modesNow()), "");
-  EXPECT_TRUE(s.screen().cursorVisible());
-  EXPECT_FALSE(s.screen().altScreenEverEntered());
-  EXPECT_EQ(s.printerBytes(), "");
-}
-
 TEST_F(EndingTest, ATerminalOf79ColumnsEndsWithIllegalFunctionCall) {
   writeFile("env.dat", usualSettings);
   LaunchOptions options = programOptions();
@@ -112,6 +77,7 @@ TEST_F(EndingTest, ATerminalOf79ColumnsEndsWithIllegalFunctionCall) {
   EXPECT_NE(report, 0) << s.describe();
   EXPECT_LT(report, rowMatching(s.screen(), std::regex(keyPrompt)));
   expectEndAfterKey(s);
+  EXPECT_EQ(s.printerBytes(), "");
 }
 
 // CR LF, the report, CR LF, then CR LF and the key prompt: from the top of
@@ -126,6 +92,7 @@ TEST_F(EndingTest, AMissingSettingsFileIsReportedAndTheFormNeverShown) {
   EXPECT_EQ(s.terminalOutput().find("Quimbrel"), std::string::npos);
   EXPECT_EQ(s.terminalOutput().find("\xE2\x96\x88"), std::string::npos);  // the envelope's full block
   expectEndAfterKey(s);
+  EXPECT_EQ(s.printerBytes(), "");
   EXPECT_EQ(s.screen().cursorRow(), 5);
   EXPECT_EQ(s.screen().cursorColumn(), 1);
 }

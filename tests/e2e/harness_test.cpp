@@ -114,6 +114,60 @@ TEST_F(HarnessTest, CollectsPrinterBytesUnchanged) {
   EXPECT_EQ(s.printerBytes(), std::string("\x1b" "E\r\n\n\xff", 6) + '\0');
 }
 
+bool printed(const PtySession& s, const std::string& text) {
+  return s.terminalOutput().find(text) != std::string::npos;
+}
+
+TEST_F(HarnessTest, AHeldPrinterTakesNothingUntilReleased) {
+  PtySession& s = shell("read x; printf ab > \"$LPT1\"; echo sent");
+  s.holdPrinter();
+  s.type(keys::enter);
+  s.waitQuiet(std::chrono::milliseconds(300));
+  EXPECT_EQ(s.printerBytes(), "");
+  EXPECT_FALSE(printed(s, "sent"));
+  s.releasePrinter();
+  EXPECT_EQ(s.waitForExit().code, 0);
+  EXPECT_EQ(s.printerBytes(), "ab");
+  EXPECT_TRUE(printed(s, "sent"));
+}
+
+TEST_F(HarnessTest, AHungUpPrinterFailsTheWriteOfTheChosenByte) {
+  PtySession& s = shell(
+      "read x; exec 3>\"$LPT1\"; for c in a b c d; do printf $c >&3 || echo \"failed at $c\"; done 2>/dev/null");
+  s.hangUpPrinterAfter(2, keys::enter);
+  EXPECT_EQ(s.waitForExit().code, 0);
+  EXPECT_EQ(s.printerBytes(), "ab");
+  EXPECT_TRUE(printed(s, "failed at c")) << s.describe();
+  EXPECT_FALSE(printed(s, "failed at b"));
+}
+
+TEST_F(HarnessTest, ResizesTheTerminalAndTheEmulator) {
+  PtySession& s = shell("read x; stty size");
+  s.resize(30, 100);
+  s.type(keys::enter);
+  s.waitForExit();
+  EXPECT_TRUE(printed(s, "30 100")) << s.describe();
+  EXPECT_EQ(s.screen().rows(), 30);
+  EXPECT_EQ(s.screen().columns(), 100);
+}
+
+TEST_F(HarnessTest, TellsWhenTheProgramIsStopped) {
+  PtySession& s = shell("kill -STOP $$; echo continued; read x");
+  s.waitFor([&] { return s.stopped(); }, "the stop");
+  EXPECT_FALSE(printed(s, "continued"));
+  kill(s.pid(), SIGCONT);
+  s.waitUntil([&] { return printed(s, "continued"); }, "the shell going on");
+  EXPECT_FALSE(s.stopped());
+}
+
+TEST_F(HarnessTest, DrawsOverTheScreenWithoutTheProgram) {
+  PtySession& s = shell("printf abc; read x");
+  s.waitUntil([&] { return s.screen().text(1, 1, 3) == "abc"; }, "abc");
+  s.drawOverScreen("\x1b[H\x1b[2Jxyz");
+  EXPECT_EQ(s.screen().text(1, 1, 4), "xyz ");
+  EXPECT_EQ(s.terminalOutput(), "abc");
+}
+
 TEST_F(HarnessTest, RedirectsStreamsToFilesWhileTheTerminalStays) {
   writeFile("keys", "abc");
   LaunchOptions options = commandOptions(

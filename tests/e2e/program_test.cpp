@@ -4,6 +4,18 @@
 
 namespace quimbrel::e2e {
 
+std::string usualJob(const Address& address) {
+  std::string job = "\x1b(s1P\r\n\x1b(s4101T\r\n\x1b&l1O\r\n\r\n\r\n\r\n\x1b&a 10 L\r\n";
+  constexpr std::size_t lineWidth = 80;
+  for (const std::string& line : address) {
+    for (std::size_t start = lineWidth; start <= line.size(); start += lineWidth) {
+      job += line.substr(start - lineWidth, lineWidth) + "\r\n";
+    }
+    job += line.substr(line.size() - line.size() % lineWidth) + "\r\n";
+  }
+  return job + "\x1b&l0H\r\n\x1b" "E\r\n";
+}
+
 std::vector<std::pair<std::string, std::string>> otherKeys() {
   return {
       {"Enter", std::string(keys::enter)}, {"Esc", std::string(keys::escape)}, {"digit", "7"},
@@ -11,6 +23,19 @@ std::vector<std::pair<std::string, std::string>> otherKeys() {
       {"Ctrl-C", keys::ctrl('c')},         {"Alt-x", keys::alt('x')},
   };
 }
+
+std::string reportLine(const std::string& message) {
+  return message + " in module QUIMBREL at address [0-9A-F]{4}:[0-9A-F]{4}";
+}
+
+int rowMatching(const VirtualScreen& screen, const std::regex& pattern) {
+  for (int row = 1; row <= screen.rows(); ++row) {
+    if (std::regex_search(screen.rowText(row), pattern)) return row;
+  }
+  return 0;
+}
+
+bool showsKeyPrompt(const VirtualScreen& screen) { return rowMatching(screen, std::regex(keyPrompt)) != 0; }
 
 bool showsConfirmation(const VirtualScreen& screen) { return screen.text(18, 5, 15) == "OK to Print Y/N"; }
 
@@ -56,6 +81,25 @@ void ProgramTest::expectOtherKeysIgnored(PtySession& session) {
     EXPECT_EQ(session.printerBytes().size(), printedBefore) << "after " << name;
     ASSERT_TRUE(session.running()) << "ended by " << name;
   }
+}
+
+// Keys typed during the short pause after the prompt are discarded, as a
+// key still held down would be; so the key comes as from a user who has
+// read the prompt.
+void ProgramTest::expectEndAfterKey(PtySession& session) {
+  session.waitUntil([&] { return showsKeyPrompt(session.screen()); }, "the key prompt");
+  session.waitQuiet(std::chrono::milliseconds(600));
+  ASSERT_TRUE(session.running()) << "ended without waiting for the key\n" << session.describe();
+  session.type("x");
+  expectTerminalAsFound(session, session.waitForExit());
+}
+
+void ProgramTest::expectTerminalAsFound(PtySession& session, const ExitStatus& status) {
+  EXPECT_TRUE(status.exited) << "signal " << status.signal;
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(modeDifferences(session.modesAtStart(), session.modesNow()), "");
+  EXPECT_TRUE(session.screen().cursorVisible());
+  EXPECT_FALSE(session.screen().altScreenEverEntered());
 }
 
 }  // namespace quimbrel::e2e

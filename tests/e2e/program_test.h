@@ -3,6 +3,7 @@
 // settings file, type addresses, answer its prompts.
 
 #include <array>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +35,11 @@ inline const std::string sampleJob =
     "\x1b&l0H\r\n"
     "\x1b" "E\r\n";
 
+// The job of any address for usualSettings: every address line broken
+// after each 80th byte, as the printer line counts them (for lines of
+// printable bytes).
+std::string usualJob(const Address& address);
+
 // Keys that are neither Y nor N, by name, as a yes/no prompt must ignore them.
 std::vector<std::pair<std::string, std::string>> otherKeys();
 
@@ -53,7 +59,21 @@ class ProgramTest : public SessionTest {
   // Each of otherKeys() leaves the screen as it was, prints nothing and
   // ends nothing.
   static void expectOtherKeysIgnored(PtySession& session);
+
+  // At the key prompt: the program still waits once the prompt's pause is
+  // over (the keys typed before it are gone); one key then ends it with
+  // exit status 0 and the terminal as it was found.
+  static void expectEndAfterKey(PtySession& session);
+  static void expectTerminalAsFound(PtySession& session, const ExitStatus& status);
 };
+
+// The line of the fatal error report as a pattern: message, module, and
+// the failing step's segment:offset in upper-case hexadecimal.
+std::string reportLine(const std::string& message);
+inline const std::string keyPrompt = "Hit any key to return to system";
+// The first row whose text matches, 0 for none.
+int rowMatching(const VirtualScreen& screen, const std::regex& pattern);
+bool showsKeyPrompt(const VirtualScreen& screen);
 
 bool showsConfirmation(const VirtualScreen& screen);
 bool showsAnotherEnvelope(const VirtualScreen& screen);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +14,8 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "write_gate.h"
 
 namespace quimbrel::e2e {
 namespace {
@@ -344,6 +347,56 @@ void PtySession::kill() {
     ::kill(pid_, SIGKILL);
     reap(true);
   }
+}
+
+// The state letter of /proc/PID/stat follows the parenthesised name,
+// which may itself hold blanks and parentheses.
+bool PtySession::stopped() const {
+  if (pid_ <= 0 || status_) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t nameEnd = line.rfind(')');
+  return nameEnd != std::string::npos && line.size() > nameEnd + 2 && line[nameEnd + 2] == 'T';
+}
+
+// Output flow control of the printer line's own end: while it is
+// suspended the line takes no byte, and a writer waits as for a printer
+// that is busy.
+void PtySession::holdPrinter() {
+  if (tcflow(printerSlave_, TCOOFF) != 0) fail("tcflow (hold the printer)");
+}
+
+void PtySession::releasePrinter() {
+  if (tcflow(printerSlave_, TCOON) != 0) fail("tcflow (release the printer)");
+  waitQuiet();
+}
+
+// The program is held at the exact byte; what the printer took before it
+// is on the line already and is read before the line goes. Closing the
+// master hangs the line up, whoever else holds the slave.
+void PtySession::hangUpPrinterAfter(std::size_t bytes, std::string_view keys) {
+  WriteGate gate(pid_);
+  type(keys);
+  gate.stopBeforeWriteBeyond(printerPath_, bytes, [this] { pump(0ms); }, 5s);
+  while (pump(20ms)) {
+  }
+  closeFd(printerMaster_);
+  gate.release();
+}
+
+void PtySession::resize(int rows, int columns) {
+  if (!screen_) throw std::logic_error("this session has no terminal");
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  screen_->resize(rows, columns);
+  if (ioctl(terminalMaster_, TIOCSWINSZ, &size) != 0) fail("TIOCSWINSZ");
+}
+
+void PtySession::drawOverScreen(std::string_view bytes) {
+  if (!screen_) throw std::logic_error("this session has no terminal");
+  screen_->feed(bytes);
 }
 
 termios PtySession::modesNow() const {

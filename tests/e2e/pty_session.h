@@ -83,9 +83,31 @@ class PtySession {
   // HarnessTimeout after `limit`.
   template <typename Condition>
   void waitUntil(Condition done, std::string_view what, std::chrono::milliseconds limit = 5s);
+  // The same without the quiet after it, for a step that must follow at
+  // once (keys typed while the program is still busy).
+  template <typename Condition>
+  void waitFor(Condition done, std::string_view what, std::chrono::milliseconds limit = 5s);
   // Throws HarnessTimeout when the program has not ended after `limit`.
   ExitStatus waitForExit(std::chrono::milliseconds limit = 5s);
   bool running() { return !reap(false); }
+  // Stopped by a signal and not yet continued, as the system shows it.
+  bool stopped() const;
+
+  // The printer line stops taking bytes, as a busy printer does: the
+  // program's writes wait until it is released.
+  void holdPrinter();
+  void releasePrinter();
+  // The printer takes the first `bytes` bytes that the program sends to it
+  // once `keys` are typed, then its line is hung up before the next one:
+  // the program's write of that byte fails as to a printer that has gone.
+  void hangUpPrinterAfter(std::size_t bytes, std::string_view keys);
+
+  // The terminal takes a new size, as a window does: the program gets
+  // SIGWINCH and the emulator the new size.
+  void resize(int rows, int columns);
+  // Bytes into the emulator alone, as if another program had drawn on the
+  // terminal behind this one's back.
+  void drawOverScreen(std::string_view bytes);
 
   const VirtualScreen& screen() const;
   const std::string& terminalOutput() const { return terminalOutput_; }  // raw bytes
@@ -131,15 +153,20 @@ class PtySession {
 
 template <typename Condition>
 void PtySession::waitUntil(Condition done, std::string_view what, std::chrono::milliseconds limit) {
+  waitFor(done, what, limit);
+  waitQuiet();
+}
+
+template <typename Condition>
+void PtySession::waitFor(Condition done, std::string_view what, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) {
       throw HarnessTimeout("waited " + std::to_string(limit.count()) + " ms for " + std::string(what) + "\n" +
                            describe());
     }
-    pump(20ms);
+    pump(5ms);
   }
-  waitQuiet();
 }
 
 // Bytes as C-escaped text (\x1b, \r, \n), for failure messages.

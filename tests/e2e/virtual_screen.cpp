@@ -99,6 +99,13 @@ void VirtualScreen::feed(std::string_view bytes) {
   vterm_screen_flush_damage(screen_);
 }
 
+void VirtualScreen::resize(int rows, int columns) {
+  vterm_set_size(terminal_, rows, columns);
+  vterm_screen_flush_damage(screen_);
+  rows_ = rows;
+  columns_ = columns;
+}
+
 void VirtualScreen::onReply(std::function<void(std::string_view)> reply) { reply_ = std::move(reply); }
 
 ScreenCell VirtualScreen::cell(int row, int column) const {

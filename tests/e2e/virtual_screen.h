@@ -53,6 +53,8 @@ class VirtualScreen {
   VirtualScreen& operator=(const VirtualScreen&) = delete;
 
   void feed(std::string_view bytes);
+  // As a terminal window resized: what still fits stays.
+  void resize(int rows, int columns);
   // Where the terminal's own answers (to status queries) go.
   void onReply(std::function<void(std::string_view)> reply);
 

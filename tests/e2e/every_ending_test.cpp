@@ -1,0 +1,133 @@
+// What every way of ending leaves behind: the terminal's modes as found,
+// the cursor shown, exit status 0, and nothing written to disk.
+
+#include <csignal>
+#include <functional>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "keys.h"
+#include "program_test.h"
+
+namespace quimbrel::e2e {
+namespace {
+
+// The program runs in a directory of its own inside the test's, so that
+// the files the test needs (keys to read) stay out of it.
+struct EndingCase {
+  std::string name;
+  std::function<void(LaunchOptions&, const std::filesystem::path& testDirectory)> prepare;
+  std::function<void(PtySession&)> drive;  // from the start to the end
+  friend void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const std::string sampleKeys = "Ada Example\r1 Main Street\rSpringfield\r\rUSA\r";
+
+void noPreparation(LaunchOptions&, const std::filesystem::path&) {}
+
+void awaitForm(PtySession& s) {
+  s.waitUntil([&] { return awaitsLine(s.screen(), 1); }, "the form awaiting line 1");
+}
+
+void awaitConfirmation(PtySession& s) {
+  awaitForm(s);
+  s.type(sampleKeys);
+  s.waitUntil([&] { return showsConfirmation(s.screen()); }, "OK to Print Y/N");
+}
+
+void awaitAnotherEnvelope(PtySession& s) {
+  awaitConfirmation(s);
+  s.type("y");
+  s.waitUntil([&] { return showsAnotherEnvelope(s.screen()); }, "Another Envelope Y/N");
+}
+
+void answerKeyPrompt(PtySession& s) {
+  s.waitUntil([&] { return showsKeyPrompt(s.screen()); }, "the key prompt");
+  s.waitQuiet(std::chrono::milliseconds(600));
+  s.type("x");
+}
+
+std::function<void(PtySession&)> signalAfter(void (*reach)(PtySession&), int number) {
+  return [reach, number](PtySession& s) {
+    reach(s);
+    ::kill(s.pid(), number);
+  };
+}
+
+const EndingCase endingCases[] = {
+    {"Normal", noPreparation,
+     [](PtySession& s) {
+       awaitAnotherEnvelope(s);
+       s.type("n");
+     }},
+    // The printer path lies in the program's directory: not there, and
+    // not made by the attempt to open it.
+    {"FatalError",
+     [](LaunchOptions& options, const std::filesystem::path&) {
+       options.environment["LPT1"] = (options.workingDirectory / "printer").string();
+     },
+     [](PtySession& s) {
+       awaitConfirmation(s);
+       s.type("y");
+       answerKeyPrompt(s);
+     }},
+    {"Break", noPreparation,
+     [](PtySession& s) {
+       awaitForm(s);
+       s.type("Ada" + keys::ctrl('c'));
+       answerKeyPrompt(s);
+     }},
+    {"QuietAtTheEndOfTheKeys",
+     [](LaunchOptions& options, const std::filesystem::path& testDirectory) {
+       options.input = {StreamKind::File, testDirectory / "keys"};
+     },
+     [](PtySession&) {}},
+    {"TermAtLineEntry", noPreparation, signalAfter(awaitForm, SIGTERM)},
+    {"HangUpAtOkToPrint", noPreparation, signalAfter(awaitConfirmation, SIGHUP)},
+    {"QuitAtAnotherEnvelope", noPreparation, signalAfter(awaitAnotherEnvelope, SIGQUIT)},
+    // The printer takes no byte, so the job waits at its first one.
+    {"TermWhileTheJobWaits", noPreparation,
+     [](PtySession& s) {
+       awaitConfirmation(s);
+       s.holdPrinter();
+       s.type("y");
+       s.waitQuiet(std::chrono::milliseconds(300));
+       ASSERT_TRUE(s.running()) << s.describe();
+       ::kill(s.pid(), SIGTERM);
+     }},
+};
+
+class EveryEndingTest : public ProgramTest, public ::testing::WithParamInterface<EndingCase> {
+ protected:
+  std::filesystem::path workingDirectory() const { return directory() / "work"; }
+
+  std::set<std::string> filesInWorkingDirectory() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(workingDirectory())) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+};
+
+TEST_P(EveryEndingTest, LeavesTheTerminalAsFoundAndNothingOnDisk) {
+  std::filesystem::create_directory(workingDirectory());
+  writeFile("work/env.dat", usualSettings);
+  writeFile("keys", sampleKeys);
+  LaunchOptions options = programOptions();
+  options.workingDirectory = workingDirectory();
+  GetParam().prepare(options, directory());
+
+  PtySession& s = launch(options);
+  GetParam().drive(s);
+  expectTerminalAsFound(s, s.waitForExit());
+  EXPECT_EQ(filesInWorkingDirectory(), std::set<std::string>{"env.dat"});
+  EXPECT_EQ(readFile("work/env.dat"), usualSettings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, EveryEndingTest, ::testing::ValuesIn(endingCases),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace quimbrel::e2e

@@ -1,0 +1,139 @@
+// The fatal error report on a real terminal: a printer that is not there,
+// one out of paper and one that goes away in the middle of a job, each
+// reported under the form; and the key prompt that keys typed ahead do
+// not answer.
+
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "keys.h"
+#include "program_test.h"
+
+namespace quimbrel::e2e {
+namespace {
+
+const std::string job = usualJob(sampleAddress);
+
+// Where the job is cut: the printer takes `taken` bytes, the next fails.
+std::size_t before(std::string_view bytes) { return job.find(bytes); }
+
+struct PrinterFault {
+  std::string name;
+  std::string printer;  // LPT1; empty: the session's own printer line, hung up after `taken` bytes
+  std::size_t taken;
+  std::string message;
+  friend void PrintTo(const PrinterFault& c, std::ostream* out) { *out << c.name; }
+};
+
+const PrinterFault printerFaults[] = {
+    {"NothingAtThePath", "no-printer", 0, "Device unavailable"},
+    {"ARegularFile", "printer.txt", 0, "Device unavailable"},
+    {"OutOfPaper", "/dev/full", 0, "Out of paper"},
+    {"HungUpAtTheFirstByte", "", 0, "Device I/O error"},
+    {"HungUpInAddressLine2", "", before("Main Street"), "Device I/O error"},
+    {"HungUpBeforeTheEject", "", before("\x1b&l0H"), "Device I/O error"},
+};
+
+class PrinterFaultRun : public ProgramTest {
+ protected:
+  void SetUp() override {
+    writeFile("env.dat", usualSettings);
+    writeFile("printer.txt", "");
+  }
+
+  // Started with the printer of `fault`, the address typed, Y pressed, the
+  // report awaited; returns its row's text.
+  std::string failPrint(const PrinterFault& fault) {
+    LaunchOptions options = programOptions();
+    if (!fault.printer.empty()) {
+      options.environment["LPT1"] =
+          fault.printer.starts_with('/') ? fault.printer : (directory() / fault.printer).string();
+    }
+    PtySession& s = startProgram(options);
+    typeAddress(s, sampleAddress);
+    if (fault.printer.empty()) {
+      s.hangUpPrinterAfter(fault.taken, "y");
+    } else {
+      s.type("y");
+    }
+    s.waitUntil([&] { return showsKeyPrompt(s.screen()); }, "the key prompt");
+    return s.screen().rowText(20);
+  }
+};
+
+class PrinterFaultTest : public PrinterFaultRun, public ::testing::WithParamInterface<PrinterFault> {};
+
+// The report comes through the console at the cursor, which stood at
+// column 1 of row 19 after "OK to Print Y/N": CR LF, the line on row 20,
+// CR LF, CR LF and the prompt on row 22, all in the colours in force; the
+// rest of the form stays as it was.
+TEST_P(PrinterFaultTest, TheFormStaysAndTheReportComesUnderIt) {
+  const PrinterFault& fault = GetParam();
+  const std::string reportRow = failPrint(fault);
+  PtySession& s = session();
+  std::smatch report;
+  ASSERT_TRUE(std::regex_search(reportRow, report, std::regex("^" + reportLine(fault.message))))
+      << s.describe();
+
+  ExpectedScreen expected = freshForm();
+  writeAddress(expected, sampleAddress);
+  writeConfirmation(expected);
+  expected.write(20, 1, blackOnGrey, report.str());
+  expected.write(22, 1, blackOnGrey, keyPrompt);
+  EXPECT_TRUE(showsScreen(s.screen(), expected));
+  EXPECT_FALSE(s.screen().cursorVisible());
+
+  // The bytes before the failing one and nothing after it: no eject, no reset.
+  EXPECT_EQ(printable(s.printerBytes()), printable(job.substr(0, fault.taken)));
+  EXPECT_EQ(readFile("printer.txt"), "");
+  expectEndAfterKey(s);
+  EXPECT_EQ(s.screen().cursorRow(), 23);
+  EXPECT_EQ(s.screen().cursorColumn(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, PrinterFaultTest, ::testing::ValuesIn(printerFaults),
+                         [](const auto& info) { return info.param.name; });
+
+// The address names the step that failed: whatever fails at the first
+// byte fails in the spacing command, and a later step has an offset of its
+// own in the same segment.
+class FailingStepTest : public PrinterFaultRun {};
+
+TEST_F(FailingStepTest, TheAddressNamesIt) {
+  const auto addressOf = [this](const PrinterFault& fault) {
+    const std::string row = failPrint(fault);
+    std::smatch address;
+    const bool found = std::regex_search(row, address, std::regex("at address ([0-9A-F]{4}):([0-9A-F]{4})"));
+    EXPECT_TRUE(found) << fault.name << ": " << row;
+    return found ? std::pair{address.str(1), address.str(2)} : std::pair<std::string, std::string>{};
+  };
+  const auto spacingCommand = addressOf(printerFaults[0]);
+  for (const PrinterFault& sameStep : {printerFaults[1], printerFaults[2], printerFaults[3]}) {
+    EXPECT_EQ(addressOf(sameStep), spacingCommand) << sameStep.name;
+  }
+  const auto addressLine2 = addressOf(printerFaults[4]);
+  const auto eject = addressOf(printerFaults[5]);
+  EXPECT_EQ(addressLine2.first, spacingCommand.first);
+  EXPECT_EQ(eject.first, spacingCommand.first);
+  EXPECT_NE(addressLine2.second, spacingCommand.second);
+  EXPECT_NE(eject.second, spacingCommand.second);
+  EXPECT_NE(eject.second, addressLine2.second);
+}
+
+class ReportTest : public ProgramTest {};
+
+// Keys typed as soon as the terminal is the program's, while the report
+// is still to come, are gone by the time the prompt waits.
+TEST_F(ReportTest, KeysTypedBeforeTheKeyPromptDoNotAnswerIt) {
+  PtySession& s = launch(programOptions());
+  s.waitFor([&] { return (s.modesNow().c_lflag & ICANON) == 0; }, "raw mode");
+  s.type("x\r" + std::string(keys::up) + " ");
+  s.waitUntil([&] { return showsKeyPrompt(s.screen()); }, "the key prompt");
+  EXPECT_TRUE(std::regex_match(s.screen().rowText(2), std::regex(reportLine("File not found") + " *")))
+      << s.describe();
+  expectEndAfterKey(s);
+}
+
+}  // namespace
+}  // namespace quimbrel::e2e
