@@ -30,5 +30,17 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install build --prefix "$(PREFIX)"
 
+.PHONY: fuzz bench
+
+# The fuzz targets, each for FUZZ_SECONDS (60 by default), side by side.
+fuzz: deps
+	@scripts/install-extra-deps clang libclang-rt-14-dev
+	fuzz/run-fuzzers
+
+# The benchmark table for build/quimbrel, against its floors and its peer.
+bench: build
+	@scripts/install-extra-deps dialog
+	bench/run-bench
+
 clean:
 	rm -rf build build-asan
