@@ -22,8 +22,6 @@ struct EndingCase {
   friend void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 };
 
-const std::string sampleKeys = "Ada Example\r1 Main Street\rSpringfield\r\rUSA\r";
-
 void noPreparation(LaunchOptions&, const std::filesystem::path&) {}
 
 void awaitForm(PtySession& s) {
@@ -32,20 +30,13 @@ void awaitForm(PtySession& s) {
 
 void awaitConfirmation(PtySession& s) {
   awaitForm(s);
-  s.type(sampleKeys);
-  s.waitUntil([&] { return showsConfirmation(s.screen()); }, "OK to Print Y/N");
+  ProgramTest::typeAddress(s, sampleAddress);
 }
 
 void awaitAnotherEnvelope(PtySession& s) {
   awaitConfirmation(s);
-  s.type("y");
-  s.waitUntil([&] { return showsAnotherEnvelope(s.screen()); }, "Another Envelope Y/N");
-}
-
-void answerKeyPrompt(PtySession& s) {
-  s.waitUntil([&] { return showsKeyPrompt(s.screen()); }, "the key prompt");
-  s.waitQuiet(std::chrono::milliseconds(600));
-  s.type("x");
+  ProgramTest::press(s, "y");
+  ProgramTest::waitForAnotherEnvelope(s);
 }
 
 std::function<void(PtySession&)> signalAfter(void (*reach)(PtySession&), int number) {
@@ -70,13 +61,13 @@ const EndingCase endingCases[] = {
      [](PtySession& s) {
        awaitConfirmation(s);
        s.type("y");
-       answerKeyPrompt(s);
+       ProgramTest::answerKeyPrompt(s);
      }},
     {"Break", noPreparation,
      [](PtySession& s) {
        awaitForm(s);
        s.type("Ada" + keys::ctrl('c'));
-       answerKeyPrompt(s);
+       ProgramTest::answerKeyPrompt(s);
      }},
     {"QuietAtTheEndOfTheKeys",
      [](LaunchOptions& options, const std::filesystem::path& testDirectory) {
@@ -114,7 +105,7 @@ class EveryEndingTest : public ProgramTest, public ::testing::WithParamInterface
 TEST_P(EveryEndingTest, LeavesTheTerminalAsFoundAndNothingOnDisk) {
   std::filesystem::create_directory(workingDirectory());
   writeFile("work/env.dat", usualSettings);
-  writeFile("keys", sampleKeys);
+  writeFile("keys", "Ada Example\r1 Main Street\rSpringfield\r\rUSA\r");
   LaunchOptions options = programOptions();
   options.workingDirectory = workingDirectory();
   GetParam().prepare(options, directory());

@@ -15,8 +15,9 @@ namespace {
 
 const std::string job = usualJob(sampleAddress);
 
-// Where the job is cut: the printer takes `taken` bytes, the next fails.
-std::size_t before(std::string_view bytes) { return job.find(bytes); }
+// Where a job is cut: the printer takes the bytes before these, and the
+// first of these fails.
+std::size_t bytesBefore(std::string_view bytes) { return job.find(bytes); }
 
 struct PrinterFault {
   std::string name;
@@ -31,8 +32,8 @@ const PrinterFault printerFaults[] = {
     {"ARegularFile", "printer.txt", 0, "Device unavailable"},
     {"OutOfPaper", "/dev/full", 0, "Out of paper"},
     {"HungUpAtTheFirstByte", "", 0, "Device I/O error"},
-    {"HungUpInAddressLine2", "", before("Main Street"), "Device I/O error"},
-    {"HungUpBeforeTheEject", "", before("\x1b&l0H"), "Device I/O error"},
+    {"HungUpInAddressLine2", "", bytesBefore("Main Street"), "Device I/O error"},
+    {"HungUpBeforeTheEject", "", bytesBefore("\x1b&l0H"), "Device I/O error"},
 };
 
 class PrinterFaultRun : public ProgramTest {

@@ -86,11 +86,15 @@ void ProgramTest::expectOtherKeysIgnored(PtySession& session) {
 // Keys typed during the short pause after the prompt are discarded, as a
 // key still held down would be; so the key comes as from a user who has
 // read the prompt.
-void ProgramTest::expectEndAfterKey(PtySession& session) {
+void ProgramTest::answerKeyPrompt(PtySession& session) {
   session.waitUntil([&] { return showsKeyPrompt(session.screen()); }, "the key prompt");
   session.waitQuiet(std::chrono::milliseconds(600));
   ASSERT_TRUE(session.running()) << "ended without waiting for the key\n" << session.describe();
   session.type("x");
+}
+
+void ProgramTest::expectEndAfterKey(PtySession& session) {
+  answerKeyPrompt(session);
   expectTerminalAsFound(session, session.waitForExit());
 }
 

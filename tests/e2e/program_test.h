@@ -44,11 +44,8 @@ std::string usualJob(const Address& address);
 std::vector<std::pair<std::string, std::string>> otherKeys();
 
 class ProgramTest : public SessionTest {
- protected:
-  // Starts the program and waits for the form to await line 1.
-  PtySession& startProgram();
-  PtySession& startProgram(const LaunchOptions& options);
-
+ public:
+  // Session steps, also for tables of cases outside the fixture.
   // All five lines with Enter after each, typed ahead in one go, then
   // waits for "OK to Print Y/N".
   static void typeAddress(PtySession& session, const Address& address);
@@ -61,10 +58,16 @@ class ProgramTest : public SessionTest {
   static void expectOtherKeysIgnored(PtySession& session);
 
   // At the key prompt: the program still waits once the prompt's pause is
-  // over (the keys typed before it are gone); one key then ends it with
-  // exit status 0 and the terminal as it was found.
+  // over (the keys typed before it are gone), and one key ends it; the
+  // second also expects exit status 0 and the terminal as it was found.
+  static void answerKeyPrompt(PtySession& session);
   static void expectEndAfterKey(PtySession& session);
   static void expectTerminalAsFound(PtySession& session, const ExitStatus& status);
+
+ protected:
+  // Starts the program and waits for the form to await line 1.
+  PtySession& startProgram();
+  PtySession& startProgram(const LaunchOptions& options);
 };
 
 // The line of the fatal error report as a pattern: message, module, and
