@@ -19,11 +19,13 @@ std::string termFromEnvironment() {
   return term != nullptr ? term : "";
 }
 
-// The wake descriptor is readable once a signal has been recorded.
+// The wake descriptor is readable once a signal has been recorded. A
+// repaint after a resize or a continue is shown at once, not at the next key.
 bool actOnSignals(Display& display) {
   signals::drainWake();
   signals::endIfTerminationRequested();
   display.handleSignals();
+  display.present();
   return signals::takeInterrupt();
 }
 
