@@ -118,7 +118,7 @@ Figure envelopesPerSecond(const Setup& setup) {
                          timedHeadlessRun({setup.floor.string(), jobs.string(), nullPrinter}, setup, keys, output));
   }
   return {"envelopes per second, headless, " + std::to_string(envelopeCount) + " per run", "1/s",
-          median(programRates), median(floorRates), "floor", Aim::AtLeast, 0.8};
+          median(programRates), median(floorRates), "floor", Aim::AtLeast, 0.8, medianRatio(programRates, floorRates)};
 }
 
 }  // namespace quimbrel::bench

@@ -3,6 +3,7 @@
 // it is set against, taken in the same run.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ struct Setup {
   std::filesystem::path floor;      // byte_write_floor
   std::filesystem::path peer;       // the peer program for the start-up time
   std::filesystem::path directory;  // holds env.dat; scratch files go here
-  int runs = 15;                    // for each median
+  int runs = 31;                    // for each median
 };
 
 enum class Aim { AtMost, Below, AtLeast };
@@ -26,8 +27,11 @@ struct Figure {
   std::string referenceName;  // what the reference is: "least", "dialog", ...
   Aim aim;
   double aimRatio;
+  // For timed figures: the median of the ratios of runs taken back to back,
+  // steadier under a changing machine load than the ratio of the medians.
+  std::optional<double> pairedRatio{};
 
-  double ratio() const { return reference != 0 ? program / reference : 0; }
+  double ratio() const { return pairedRatio ? *pairedRatio : reference != 0 ? program / reference : 0; }
   bool met() const;
 };
 

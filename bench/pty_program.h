@@ -55,5 +55,7 @@ class PtyProgram {
 long peakResidentKiB(pid_t pid);
 
 double median(std::vector<double> values);
+// The median of a[i] / b[i].
+double medianRatio(const std::vector<double>& a, const std::vector<double>& b);
 
 }  // namespace quimbrel::bench

@@ -153,7 +153,7 @@ Figure startUpTime(const Setup& setup) {
     }
   }
   return {"start to first complete frame, median of " + std::to_string(setup.runs), "ms", median(programTimes),
-          median(peerTimes), setup.peer.filename().string(), Aim::Below, 1.0};
+          median(peerTimes), setup.peer.filename().string(), Aim::Below, 1.0, medianRatio(programTimes, peerTimes)};
 }
 
 Figure peakResidentMemory(const Setup& setup) {
