@@ -68,6 +68,13 @@ Position lineOnePosition(int index) {
   return {12 + cell / 80, 1 + cell % 80};
 }
 
+bool showsText(const e2e::VirtualScreen& screen, const std::string& text) {
+  for (int row = 1; row <= screen.rows(); ++row) {
+    if (screen.rowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 Figure editFigure(const char* measure, std::size_t programBytes, std::size_t leastBytes) {
   return {measure, "bytes", static_cast<double>(programBytes), static_cast<double>(leastBytes), "least",
           Aim::AtMost, 1.15};
@@ -146,9 +153,7 @@ Figure startUpTime(const Setup& setup) {
     {
       Session session(launchOf(setup, {setup.peer.string(), "--inputbox", "Address line 1", "8", "60"}));
       session.readUntilQuiet(quietAfterFrame);
-      bool shown = false;
-      for (int row = 1; row <= 25 && !shown; ++row) shown = session.screen.rowText(row).find("Address line 1") != std::string::npos;
-      if (!shown) throw std::runtime_error("the peer rested before its input box");
+      if (!showsText(session.screen, "Address line 1")) throw std::runtime_error("the peer rested before its input box");
       peerTimes.push_back(Milliseconds(session.program.lastByteTime() - session.program.startTime()).count());
     }
   }
