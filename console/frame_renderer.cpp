@@ -172,6 +172,7 @@ std::optional<TerminalCapabilities> loadTerminfo(const char* terminalType, int f
   c.colourCount = tigetnum("colors");
   c.autoMargins = tigetflag("am") > 0;
   c.wrapPending = tigetflag("xenl") > 0;
+  c.backColourErase = tigetflag("bce") > 0;
   c.defaultRows = std::max(0, tigetnum("lines"));
   c.defaultColumns = std::max(0, tigetnum("cols"));
   // Everything needed is copied; whoever had terminfo loaded before keeps it.
@@ -190,8 +191,17 @@ FrameRenderer::FrameRenderer(TerminalCapabilities capabilities, int rowCount, in
 std::string FrameRenderer::frame(const TextConsole& model) {
   std::string out;
   if (model.version() == 0) return out;
-  const bool everyCell = repaintDue_;
-  if (everyCell) startOver(out);
+  bool everyCell = false;
+  if (repaintDue_) {
+    startOver(out);
+    // Where the clear is known to leave black blanks, only the other cells
+    // need drawing; elsewhere every cell is drawn over what it left.
+    if (clearLeavesBlackBlanks()) {
+      shown_.fill(Cell{});
+    } else {
+      everyCell = true;
+    }
+  }
   drawCells(out, model, everyCell);
   if (bellsSent_ < model.bellCount()) {
     const std::string bellBytes = capabilities_.audibleBell.empty() ? "\a" : expanded(capabilities_.audibleBell);
@@ -237,6 +247,12 @@ void FrameRenderer::startOver(std::string& out) {
   }
   shape_.reset();
   repaintDue_ = false;
+}
+
+// A clear in the black pen leaves black blanks on a terminal that erases in
+// the background colour in force; without colours a blank is a blank.
+bool FrameRenderer::clearLeavesBlackBlanks() const {
+  return !capabilities_.clearScreen.empty() && (!drawsInColour(capabilities_) || capabilities_.backColourErase);
 }
 
 void FrameRenderer::drawCells(std::string& out, const TextConsole& model, bool everyCell) {

@@ -42,6 +42,7 @@ struct TerminalCapabilities {
   int colourCount = -1;              // colors; below 8 the screen is drawn in normal and reverse video
   bool autoMargins = false;          // am
   bool wrapPending = false;          // xenl: writing the last column does not wrap yet
+  bool backColourErase = false;      // bce: a clear fills with the background colour in force
   int defaultRows = 0;               // lines
   int defaultColumns = 0;            // cols
   // From the host: the locale's codeset is UTF-8; NO_COLOR was not asked for.
@@ -98,6 +99,7 @@ class FrameRenderer {
   };
 
   void startOver(std::string& out);
+  bool clearLeavesBlackBlanks() const;
   void drawCells(std::string& out, const TextConsole& model, bool everyCell);
   void drawCell(std::string& out, Position at, const Cell& cell);
   void moveCursor(std::string& out, Position to);

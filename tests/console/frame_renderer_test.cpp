@@ -273,7 +273,7 @@ TEST(FrameRenderer, TheBottomRightCellNeverScrollsTheTerminal) {
     EXPECT_EQ(screen.terminal.scrolledLines, 0);
     EXPECT_EQ(screen.terminal.cell(1, 28).character, U'Q');
     EXPECT_EQ(screen.terminal.cell(25, 79).character, U'y');
-    EXPECT_EQ(screen.terminal.cell(25, 80).character, wrapPending ? U'z' : char32_t{0});
+    EXPECT_EQ(screen.terminal.cell(25, 80).character, wrapPending ? U'z' : U' ');
   }
 }
 

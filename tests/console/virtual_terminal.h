@@ -51,7 +51,9 @@ class VirtualTerminal {
   ShownCell cell(int row, int column) const {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return {cell.chars[0], colourIndex(cell.fg, true), colourIndex(cell.bg, false), cell.attrs.reverse != 0,
+    // An erased cell holds no character; on the screen it is a blank.
+    const uint32_t glyph = cell.chars[0] != 0 ? cell.chars[0] : U' ';
+    return {glyph, colourIndex(cell.fg, true), colourIndex(cell.bg, false), cell.attrs.reverse != 0,
             cell.attrs.bold != 0};
   }
 
