@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
 
 #include <poll.h>
 #include <unistd.h>
@@ -83,7 +84,9 @@ bool waitForDescriptor(int fd, short events, Clock::time_point deadline) {
 }
 
 int handOverByte(int fd, std::uint8_t byte, std::chrono::milliseconds wait, PutByte put) {
-  const Clock::time_point deadline = Clock::now() + wait;
+  // The wait starts when the device first refuses the byte; a byte taken at
+  // once costs no look at the clock.
+  std::optional<Clock::time_point> deadline;
   bool pollSaidWritable = false;
   for (;;) {
     signals::endIfTerminationRequested();
@@ -92,12 +95,13 @@ int handOverByte(int fd, std::uint8_t byte, std::chrono::milliseconds wait, PutB
     const int error = written < 0 ? errno : EAGAIN;
     if (error == EINTR) continue;
     if (error != EAGAIN && error != EWOULDBLOCK) return error;
+    if (!deadline) deadline = Clock::now() + wait;
     if (pollSaidWritable) {
-      waitForDescriptor(-1, 0, std::min(deadline, Clock::now() + retryPause));
-      if (Clock::now() >= deadline) return ETIMEDOUT;
+      waitForDescriptor(-1, 0, std::min(*deadline, Clock::now() + retryPause));
+      if (Clock::now() >= *deadline) return ETIMEDOUT;
       continue;
     }
-    pollSaidWritable = waitForDescriptor(fd, POLLOUT, deadline);
+    pollSaidWritable = waitForDescriptor(fd, POLLOUT, *deadline);
     if (!pollSaidWritable) return ETIMEDOUT;
   }
 }
