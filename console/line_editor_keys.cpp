@@ -1,6 +1,7 @@
 #include "console/line_editor_keys.h"
 
 #include <algorithm>
+#include <array>
 
 namespace quimbrel {
 namespace {
@@ -26,7 +27,7 @@ constexpr KeyPattern combined(std::uint8_t modifiers, std::uint8_t first, std::u
 constexpr KeyPattern named(KeyId id, std::uint8_t modifiers = modifier::none) { return {id, id, modifiers, 0, 0}; }
 constexpr KeyPattern namedRun(KeyId first, KeyId last, std::uint8_t modifiers) { return {first, last, modifiers, 0, 0}; }
 
-bool matches(const KeyPattern& pattern, Key key) {
+constexpr bool matches(const KeyPattern& pattern, Key key) {
   if (key.modifiers != pattern.modifiers || key.id < pattern.firstId || key.id > pattern.lastId) return false;
   return key.id != KeyId::Character || (key.code >= pattern.firstCode && key.code <= pattern.lastCode);
 }
@@ -103,11 +104,24 @@ constexpr KeyRule keyTable[] = {
 // Every key the table does not name (Alt with punctuation, Ctrl-Up, ...).
 constexpr KeyBinding unnamedKey{Nothing, Unchanged};
 
+constexpr KeyBinding searchTable(Key key) {
+  const auto* rule = std::ranges::find_if(keyTable, [key](const KeyRule& r) { return matches(r.keys, key); });
+  return rule == std::ranges::end(keyTable) ? unnamedKey : rule->binding;
+}
+
+// Most keystrokes are plain characters; their bindings are read from the
+// table once, at compile time, into one entry per code.
+constexpr std::array<KeyBinding, 256> plainCharacterBindings = [] {
+  std::array<KeyBinding, 256> bindings{};
+  for (int code = 0; code < 256; ++code) bindings[code] = searchTable(characterKey(static_cast<std::uint8_t>(code)));
+  return bindings;
+}();
+
 }  // namespace
 
 KeyBinding bindingOf(Key key) {
-  const auto* rule = std::ranges::find_if(keyTable, [key](const KeyRule& r) { return matches(r.keys, key); });
-  return rule == std::ranges::end(keyTable) ? unnamedKey : rule->binding;
+  if (key.id == KeyId::Character && key.modifiers == modifier::none) return plainCharacterBindings[key.code];
+  return searchTable(key);
 }
 
 }  // namespace quimbrel

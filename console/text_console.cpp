@@ -1,5 +1,7 @@
 #include "console/text_console.h"
 
+#include <algorithm>
+
 namespace quimbrel {
 
 TextConsole::TextConsole() = default;
@@ -15,7 +17,7 @@ const Cell& TextConsole::cell(int row, int column) const {
 void TextConsole::setColours(Colours colours) { colours_ = colours; }
 
 void TextConsole::blankRow(int row) {
-  for (int column = 1; column <= screenColumns; ++column) at(row, column) = Cell{' ', colours_};
+  std::fill_n(&at(row, 1), screenColumns, Cell{' ', colours_});
 }
 
 void TextConsole::drawLegendRow() {
@@ -34,7 +36,9 @@ void TextConsole::drawLegendRow() {
 }
 
 void TextConsole::clear() {
-  for (int row = 1; row <= windowRows; ++row) blankRow(row);
+  // One blank row, copied down the window: a clear comes with every form.
+  blankRow(1);
+  for (int row = 2; row <= windowRows; ++row) std::copy_n(&at(1, 1), screenColumns, &at(row, 1));
   if (legendShown_) {
     drawLegendRow();
   } else {
@@ -81,8 +85,23 @@ void TextConsole::writeChar(std::uint8_t glyph) {
   ++version_;
 }
 
+// As writeChar for each character, a row's worth at a time: the form is
+// mostly long runs of one glyph.
 void TextConsole::writeText(std::string_view text) {
-  for (char c : text) writeChar(static_cast<std::uint8_t>(c));
+  while (!text.empty()) {
+    if (afterRow_) nextRow();
+    const std::size_t room = static_cast<std::size_t>(screenColumns - column_ + 1);
+    const std::size_t count = std::min(room, text.size());
+    Cell* cell = &at(row_, column_);
+    for (std::size_t i = 0; i < count; ++i) cell[i] = Cell{static_cast<std::uint8_t>(text[i]), colours_};
+    column_ += static_cast<int>(count);
+    if (column_ > screenColumns) {
+      column_ = screenColumns;
+      afterRow_ = true;
+    }
+    text.remove_prefix(count);
+    ++version_;
+  }
 }
 
 void TextConsole::endLine() {
