@@ -34,12 +34,12 @@ install: build
 
 # The fuzz targets, each for FUZZ_SECONDS (60 by default), side by side.
 fuzz: deps
-	@scripts/install-extra-deps clang libclang-rt-14-dev
+	@scripts/install-deps clang libclang-rt-14-dev
 	fuzz/run-fuzzers
 
 # The benchmark table for build/quimbrel, against its floors and its peer.
 bench: build
-	@scripts/install-extra-deps dialog
+	@scripts/install-deps dialog
 	bench/run-bench
 
 clean:
