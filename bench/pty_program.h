@@ -51,9 +51,6 @@ class PtyProgram {
   Clock::time_point lastByte_;
 };
 
-// VmHWM (peak resident set) of a running process, in KiB; -1 if unknown.
-long peakResidentKiB(pid_t pid);
-
 double median(std::vector<double> values);
 // The median of a[i] / b[i].
 double medianRatio(const std::vector<double>& a, const std::vector<double>& b);

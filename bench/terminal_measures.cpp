@@ -8,6 +8,7 @@
 #include "bench/least_bytes.h"
 #include "bench/measures.h"
 #include "bench/pty_program.h"
+#include "tests/support/process_memory.h"
 
 namespace quimbrel::bench {
 namespace {
@@ -168,7 +169,7 @@ Figure peakResidentMemory(const Setup& setup) {
   session.program.type("Ada Example\r1 Main Street\rSpringfield\r\r\rY");
   session.readUntil([&] { return session.screen.rowText(20).find("Another Envelope Y/N") != std::string::npos; },
                     "second prompt");
-  const long peak = peakResidentKiB(session.program.pid());
+  const long peak = testing::processStatusKiB(session.program.pid(), "VmHWM");
   session.program.type("N");
   if (!session.program.waitForExit(patience)) throw std::runtime_error("the program did not end");
   return {"peak resident memory (VmHWM), one envelope", "KiB", static_cast<double>(peak), 4096, "aim", Aim::Below,

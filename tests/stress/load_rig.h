@@ -73,7 +73,4 @@ class LoadRig {
   int printerCloses_ = 0;
 };
 
-// The resident set (VmRSS) of a running process, in KiB; -1 if unknown.
-long residentKiB(pid_t pid);
-
 }  // namespace quimbrel::stress

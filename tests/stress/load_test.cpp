@@ -14,6 +14,7 @@
 
 #include "load_rig.h"
 #include "tests/print/expected_job.h"
+#include "tests/support/process_memory.h"
 #include "tests/virtual-printer/temp_dir.h"
 
 namespace quimbrel::stress {
@@ -127,10 +128,10 @@ TEST(LoadTest, TenThousandEnvelopesInOneRunHeadless) {
   };
   rig.feed(keysOf(1, firstSample));
   ASSERT_TRUE(rig.pumpUntil(printedUpTo(firstSample), 60s)) << firstDifference(rig.printerBytes(), expected);
-  const long residentAtFirstSample = residentKiB(rig.pid());
+  const long residentAtFirstSample = testing::processStatusKiB(rig.pid(), "VmRSS");
   rig.feed(keysOf(firstSample + 1, secondSample));
   ASSERT_TRUE(rig.pumpUntil(printedUpTo(secondSample), 60s)) << firstDifference(rig.printerBytes(), expected);
-  const long residentAtSecondSample = residentKiB(rig.pid());
+  const long residentAtSecondSample = testing::processStatusKiB(rig.pid(), "VmRSS");
   rig.feed(keysOf(secondSample + 1, envelopeCount));
   const std::optional<ExitStatus> status = rig.waitForExit(60s);
 
