@@ -19,7 +19,7 @@ DialogueState enterAddress(Dialogue& d) {
   drawAddressFields(d.console);
   d.console.setColours(blackOnGrey);
   for (int k = 1; k <= 5; ++k) {
-    d.console.placeCursor(firstAddressRow - 1 + k, promptColumn, Step::PlaceStampBoxCursor);
+    placeAt(d.console, firstAddressRow - 1 + k, promptColumn);
     const std::string prompt = "#" + std::to_string(k) + " -----> ";
     d.address[static_cast<std::size_t>(k - 1)] = readLine(d.console, d.keyboard, prompt, enterLineStep(k));
   }
@@ -44,7 +44,7 @@ DialogueState printing(Dialogue& d) {
 }
 
 DialogueState askAnother(Dialogue& d) {
-  d.console.placeCursor(anotherRow, anotherColumn, Step::PlaceStampBoxCursor);
+  placeAt(d.console, anotherRow, anotherColumn);
   d.console.setColours(greyOnBlack);
   d.console.writeText("Another Envelope Y/N");
   d.console.endLine();

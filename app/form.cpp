@@ -17,8 +17,12 @@ std::string repeated(std::uint8_t glyph, std::size_t count) {
 // Only the stamp box lies beyond column 40, so it is the one placement that
 // can fail (on a display driven in 40 columns) and the one with a step of
 // its own; the other placements can never fail and name the same step.
-void writeLineAt(TextConsole& console, int row, int column, std::string_view text) {
+void placeAt(TextConsole& console, int row, int column) {
   console.placeCursor(row, column, Step::PlaceStampBoxCursor);
+}
+
+void writeLineAt(TextConsole& console, int row, int column, std::string_view text) {
+  placeAt(console, row, column);
   console.writeText(text);
   console.endLine();
 }

@@ -5,6 +5,9 @@
 
 namespace quimbrel {
 
+// Places the cursor for the next output.
+void placeAt(TextConsole& console, int row, int column);
+
 // Places the cursor, writes the text in the colours in force, ends the line.
 void writeLineAt(TextConsole& console, int row, int column, std::string_view text);
 
