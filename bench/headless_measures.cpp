@@ -14,6 +14,7 @@
 #include "bench/measures.h"
 #include "bench/pty_program.h"
 #include "print/print_job.h"
+#include "tests/support/exec_arguments.h"
 
 namespace quimbrel::bench {
 namespace {
@@ -71,12 +72,8 @@ double timedHeadlessRun(const std::vector<std::string>& command, const Setup& se
                         const std::filesystem::path& input, const std::filesystem::path& output) {
   std::vector<std::string> arguments = command;
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", std::string("LPT1=") + nullPrinter};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = testing::execPointers(arguments);
+  std::vector<char*> envp = testing::execPointers(environment);
   const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
   const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (in < 0 || out < 0) throw std::runtime_error("cannot open the files of a headless run");

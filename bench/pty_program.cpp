@@ -12,24 +12,18 @@
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/support/exec_arguments.h"
 
 namespace quimbrel::bench {
 namespace {
-
-std::vector<char*> pointersTo(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
 
 }  // namespace
 
 PtyProgram::PtyProgram(const Launch& launch) {
   std::vector<std::string> command = launch.command;
   std::vector<std::string> environment = launch.environment;
-  std::vector<char*> argv = pointersTo(command);
-  std::vector<char*> envp = pointersTo(environment);
+  std::vector<char*> argv = testing::execPointers(command);
+  std::vector<char*> envp = testing::execPointers(environment);
   winsize size{};
   size.ws_row = static_cast<unsigned short>(launch.rows);
   size.ws_col = static_cast<unsigned short>(launch.columns);

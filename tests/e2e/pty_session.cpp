@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "write_gate.h"
+#include "tests/support/exec_arguments.h"
 
 namespace quimbrel::e2e {
 namespace {
@@ -62,13 +63,6 @@ std::vector<std::string> environmentOf(const LaunchOptions& options, const std::
   std::vector<std::string> entries;
   for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
   return entries;
-}
-
-std::vector<char*> pointersTo(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
 }
 
 // What the child needs, all prepared before the fork: after it only
@@ -224,7 +218,7 @@ void PtySession::start(const LaunchOptions& options) {
   outputPipe_ = output.ours;
   errorPipe_ = errorEnds[0];
 
-  const ChildPlan plan{pointersTo(arguments), pointersTo(environment), directory.c_str(),
+  const ChildPlan plan{testing::execPointers(arguments), testing::execPointers(environment), directory.c_str(),
                        options.controllingTerminal ? terminalSlave_ : -1, input.child, output.child,
                        options.controllingTerminal ? terminalSlave_ : errorEnds[1]};
   pid_ = fork();

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include "tests/support/exec_arguments.h"
 
 namespace quimbrel::stress {
 namespace {
@@ -25,13 +26,6 @@ using Clock = std::chrono::steady_clock;
 void closeFd(int& fd) {
   if (fd >= 0) close(fd);
   fd = -1;
-}
-
-std::vector<char*> pointersTo(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
 }
 
 }  // namespace
@@ -92,8 +86,8 @@ void LoadRig::start(const std::filesystem::path& program, const std::filesystem:
   const char* asanOptions = std::getenv("ASAN_OPTIONS");
   environment.push_back("ASAN_OPTIONS=" + std::string(asanOptions != nullptr ? asanOptions : "") +
                         (asanOptions != nullptr && *asanOptions != '\0' ? ":" : "") + "quarantine_size_mb=0");
-  std::vector<char*> argv = pointersTo(arguments);
-  std::vector<char*> envp = pointersTo(environment);
+  std::vector<char*> argv = testing::execPointers(arguments);
+  std::vector<char*> envp = testing::execPointers(environment);
   pid_ = fork();
   if (pid_ < 0) fail("fork");
   if (pid_ == 0) {

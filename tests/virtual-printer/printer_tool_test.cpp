@@ -19,6 +19,7 @@
 #include "tests/virtual-printer/job_bytes.h"
 #include "tests/virtual-printer/temp_dir.h"
 #include "tests/virtual-printer/xml_checker.h"
+#include "tests/support/exec_arguments.h"
 
 extern char** environ;
 
@@ -47,9 +48,7 @@ struct ToolRun {
 ToolRun runTool(const std::vector<std::string>& args, const std::string& outputPath) {
   std::vector<std::string> words = {toolPath()};
   words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = testing::execPointers(words);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
