@@ -1,7 +1,7 @@
 #include "app/dialogue.h"
 
 #include "app/form.h"
-#include "console/line_editor.h"
+#include "editor/line_editor.h"
 #include "errors/endings.h"
 
 namespace quimbrel {

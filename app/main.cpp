@@ -10,9 +10,9 @@
 
 #include "app/dialogue.h"
 #include "app/ending.h"
-#include "console/redirected_keyboard.h"
-#include "console/terminal.h"
-#include "console/terminal_keyboard.h"
+#include "terminal/redirected_keyboard.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_keyboard.h"
 #include "errors/endings.h"
 #include "errors/signals.h"
 #include "print/lpt1_port.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace quimbrel::fuzzing {
 namespace {

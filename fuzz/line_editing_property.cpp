@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "console/line_editor.h"
+#include "editor/line_editor.h"
 #include "errors/endings.h"
 #include "tests/support/scripted_keyboard.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 #include "fuzz/key_decoding_property.h"
 #include "fuzz/line_editing_property.h"
 #include "fuzz/settings_load_property.h"

@@ -15,7 +15,7 @@
 #include "load_rig.h"
 #include "tests/print/expected_job.h"
 #include "tests/support/process_memory.h"
-#include "tests/virtual-printer/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace quimbrel::stress {
 namespace {

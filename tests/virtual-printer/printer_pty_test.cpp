@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/virtual-printer/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tools/virtual-printer/printer_pty.h"
 
 namespace quimbrel::testing {

@@ -16,9 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/virtual-printer/job_bytes.h"
-#include "tests/virtual-printer/temp_dir.h"
-#include "tests/virtual-printer/xml_checker.h"
+#include "tests/support/job_bytes.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/xml_checker.h"
 #include "tests/support/exec_arguments.h"
 
 extern char** environ;

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/virtual-printer/envelope_svg.h"
-#include "tools/virtual-printer/job_annotation.h"
-#include "tools/virtual-printer/job_parser.h"
+#include "pcl/envelope_svg.h"
+#include "pcl/job_annotation.h"
+#include "pcl/job_parser.h"
 #include "tools/virtual-printer/output_file.h"
 #include "tools/virtual-printer/printer_pty.h"
 

@@ -1,8 +1,8 @@
-#include "console/line_editor.h"
+#include "editor/line_editor.h"
 
 #include <algorithm>
 
-#include "console/line_editor_keys.h"
+#include "editor/line_editor_keys.h"
 #include "errors/endings.h"
 
 namespace quimbrel {

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/redirected_keyboard.h"
-#include "console/terminal_keyboard.h"
+#include "terminal/redirected_keyboard.h"
+#include "terminal/terminal_keyboard.h"
 #include "errors/endings.h"
 #include "errors/signals.h"
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "tests/virtual-printer/job_bytes.h"
-#include "tools/virtual-printer/job_annotation.h"
-#include "tools/virtual-printer/job_parser.h"
+#include "tests/support/job_bytes.h"
+#include "pcl/job_annotation.h"
+#include "pcl/job_parser.h"
 
 namespace quimbrel::testing {
 namespace {

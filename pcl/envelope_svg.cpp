@@ -1,8 +1,8 @@
-#include "tools/virtual-printer/envelope_svg.h"
+#include "pcl/envelope_svg.h"
 
 #include <cstdio>
 
-#include "tools/virtual-printer/glyph_text.h"
+#include "pcl/glyph_text.h"
 
 namespace quimbrel::virtual_printer {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tools/virtual-printer/job_parser.h"
+#include "pcl/job_parser.h"
 
 namespace quimbrel::virtual_printer {
 

@@ -2,7 +2,7 @@
 // must be the model, cell for cell, with the cursor where the model has it,
 // at a cost of almost nothing when little changed.
 
-#include "console/frame_renderer.h"
+#include "terminal/frame_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/virtual-printer/xml_checker.h"
+#include "tests/support/xml_checker.h"
 
 #include <cstdint>
 #include <stdexcept>

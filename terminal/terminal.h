@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/display.h"
-#include "console/frame_renderer.h"
+#include "terminal/frame_renderer.h"
 #include "console/text_console.h"
 
 struct termios;

@@ -1,4 +1,4 @@
-#include "tools/virtual-printer/glyph_text.h"
+#include "pcl/glyph_text.h"
 
 #include <cstdint>
 #include <cstdio>

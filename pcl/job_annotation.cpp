@@ -1,8 +1,8 @@
-#include "tools/virtual-printer/job_annotation.h"
+#include "pcl/job_annotation.h"
 
 #include <cstdio>
 
-#include "tools/virtual-printer/glyph_text.h"
+#include "pcl/glyph_text.h"
 
 namespace quimbrel::virtual_printer {
 namespace {

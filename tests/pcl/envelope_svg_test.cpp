@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/virtual-printer/job_bytes.h"
-#include "tests/virtual-printer/temp_dir.h"
-#include "tests/virtual-printer/xml_checker.h"
-#include "tools/virtual-printer/envelope_svg.h"
-#include "tools/virtual-printer/job_parser.h"
+#include "tests/support/job_bytes.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/xml_checker.h"
+#include "pcl/envelope_svg.h"
+#include "pcl/job_parser.h"
 
 namespace quimbrel::testing {
 namespace {

@@ -1,10 +1,10 @@
-#include "console/redirected_keyboard.h"
+#include "terminal/redirected_keyboard.h"
 
 #include <cerrno>
 
 #include <unistd.h>
 
-#include "console/terminal_keyboard.h"
+#include "terminal/terminal_keyboard.h"
 
 namespace quimbrel {
 

@@ -1,4 +1,4 @@
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <array>
 #include <optional>
@@ -8,7 +8,7 @@
 #include <termkey.h>
 
 #include "console/cp437.h"
-#include "console/terminal.h"
+#include "terminal/terminal.h"
 
 namespace quimbrel {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
-#include "console/line_editor.h"
+#include "editor/line_editor.h"
 #include "console/text_console.h"
 
 namespace quimbrel::testing {

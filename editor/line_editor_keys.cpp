@@ -1,4 +1,4 @@
-#include "console/line_editor_keys.h"
+#include "editor/line_editor_keys.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "tools/virtual-printer/job_parser.h"
+#include "pcl/job_parser.h"
 
 #include <charconv>
 #include <cmath>

@@ -3,7 +3,7 @@
 // signals, which run in a child process so that the test process keeps its
 // own signal handling.
 
-#include "console/terminal.h"
+#include "terminal/terminal.h"
 
 #include <gtest/gtest.h>
 
