@@ -1,11 +1,12 @@
 #include "app/ending.h"
 
 #include <cerrno>
-#include <ctime>
+#include <chrono>
 #include <unistd.h>
 
 #include "errors/endings.h"
 #include "errors/report.h"
+#include "errors/signals.h"
 
 namespace quimbrel {
 namespace {
@@ -14,21 +15,19 @@ namespace {
 // model does not know what the screen shows there.
 bool consoleInUse(const TextConsole& console) { return console.version() != 0; }
 
+// One byte at a time, each once the output can take it: a terminal that has
+// stopped reading then holds the program only until termination is asked.
 void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
+  while (!bytes.empty() && signals::awaitWritable(fd)) {
+    const ssize_t written = ::write(fd, bytes.data(), 1);
+    if (written < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (written <= 0) return;  // the report cannot fail: output goes unchecked
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+    bytes.remove_prefix(1);
   }
 }
 
 // Long enough for a key still held down to arrive and be discarded.
-void briefPause() {
-  timespec pause{0, 200'000'000};
-  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-  }
-}
+void briefPause() { signals::pauseUnlessTerminated(std::chrono::milliseconds(200)); }
 
 void waitForAnyKey(Ending& ending) {
   try {

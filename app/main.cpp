@@ -4,8 +4,12 @@
 // runProgram, and the printer channel and the terminal are closed and given
 // back by their owners below on every path.
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <variant>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "app/dialogue.h"
@@ -25,11 +29,34 @@ std::unique_ptr<Keyboard> makeKeyboard(Terminal* terminal, Display& display) {
   return std::make_unique<RedirectedKeyboard>(STDIN_FILENO, display);
 }
 
-// Runs the program up to its ending; true when the ending wants the key prompt.
-bool runProgram(Ending& ending) {
+// A standard descriptor left closed by whoever started the program would be
+// taken by the first file it opens (its own wake pipe read as keys, the
+// report written into env.dat): each closed one is /dev/null instead, so a
+// closed standard input is simply an input that has ended.
+void makeStandardDescriptorsValid() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    // The lowest free descriptor is this one: those below it are open.
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDWR);
+  }
+}
+
+// The settings, or the failure that ends the program before the form.
+using SettingsOutcome = std::variant<Settings, FatalError>;
+
+SettingsOutcome readSettings() {
   try {
-    const Settings settings = loadSettings();
-    Dialogue dialogue{ending.console, ending.keyboard, ending.display, settings, ending.printer};
+    return loadSettings();
+  } catch (const FatalError& error) {
+    return error;
+  }
+}
+
+// Runs the program up to its ending; true when the ending wants the key prompt.
+bool runProgram(Ending& ending, const SettingsOutcome& settings) {
+  try {
+    if (const FatalError* failure = std::get_if<FatalError>(&settings)) throw *failure;
+    Dialogue dialogue{ending.console, ending.keyboard, ending.display, std::get<Settings>(settings),
+                      ending.printer};
     runDialogue(dialogue);
     return false;
   } catch (const FatalError& error) {
@@ -44,7 +71,17 @@ bool runProgram(Ending& ending) {
 }
 
 int run() {
+  makeStandardDescriptorsValid();
   signals::install();
+  // Before the terminal is touched: a failure is reported on the screen as
+  // the program found it, and start-up can be interrupted as the shell set
+  // the terminal up.
+  SettingsOutcome settings;
+  try {
+    settings = readSettings();
+  } catch (const QuietEnding&) {
+    return 0;
+  }
   TextConsole console;
   HeadlessDisplay headless;
   std::unique_ptr<Terminal> terminal;
@@ -58,13 +95,15 @@ int run() {
     std::fprintf(stderr, "%s\n", error.what());
     return 0;
   }
+  // A Ctrl-Break from before the form is no break of line entry.
+  signals::takeInterrupt();
   const std::unique_ptr<PrinterPort> port = makeLpt1Port();
   PrinterChannel printer(*port);
 
   Ending ending{console, *display, *keyboard, printer,
                 terminal != nullptr && isatty(STDIN_FILENO) != 0,
                 terminal != nullptr && isatty(STDOUT_FILENO) != 0};
-  endProgram(ending, runProgram(ending));
+  endProgram(ending, runProgram(ending, settings));
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "errors/endings.h"
@@ -18,19 +19,31 @@ volatile std::sig_atomic_t stopFlag = 0;
 volatile std::sig_atomic_t continueFlag = 0;
 volatile std::sig_atomic_t resizeFlag = 0;
 int wakePipe[2] = {-1, -1};
+int terminationPipe[2] = {-1, -1};
+
+void wake(int fd) {
+  const char byte = 0;
+  [[maybe_unused]] ssize_t ignored = write(fd, &byte, 1);
+}
+
+void openPipe(int (&ends)[2]) {
+  if (ends[0] < 0 && pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) ends[0] = ends[1] = -1;
+}
 
 void onSignal(int number) {
+  const int savedErrno = errno;
   switch (number) {
-    case SIGTERM: case SIGHUP: case SIGQUIT: terminationFlag = 1; break;
+    case SIGTERM: case SIGHUP: case SIGQUIT:
+      terminationFlag = 1;
+      wake(terminationPipe[1]);
+      break;
     case SIGINT: interruptFlag = 1; break;
     case SIGTSTP: stopFlag = 1; break;
     case SIGCONT: continueFlag = 1; break;
     case SIGWINCH: resizeFlag = 1; break;
     default: break;
   }
-  const int savedErrno = errno;
-  const char byte = 0;
-  [[maybe_unused]] ssize_t ignored = write(wakePipe[1], &byte, 1);
+  wake(wakePipe[1]);
   errno = savedErrno;
 }
 
@@ -43,9 +56,8 @@ bool take(volatile std::sig_atomic_t& flag) {
 }  // namespace
 
 void install() {
-  if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    wakePipe[0] = wakePipe[1] = -1;
-  }
+  openPipe(wakePipe);
+  openPipe(terminationPipe);
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
@@ -65,10 +77,35 @@ void drainWake() {
   }
 }
 
+int terminationFd() { return terminationPipe[0]; }
+
 bool terminationRequested() { return terminationFlag != 0; }
 
 void endIfTerminationRequested() {
   if (terminationRequested()) throw QuietEnding{};
+}
+
+bool awaitWritable(int fd) {
+  for (;;) {
+    if (terminationRequested()) return false;
+    pollfd watched[2] = {{fd, POLLOUT, 0}, {terminationFd(), POLLIN, 0}};
+    const int ready = poll(watched, 2, -1);
+    if (ready > 0 && watched[1].revents != 0) return false;
+    // An error or hang-up counts as writable: the write itself then fails.
+    if (ready > 0 && watched[0].revents != 0) return true;
+    if (ready < 0 && errno != EINTR && errno != EAGAIN) return true;
+  }
+}
+
+void pauseUnlessTerminated(std::chrono::milliseconds duration) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + duration;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0 || terminationRequested()) return;
+    pollfd watched{terminationFd(), POLLIN, 0};
+    poll(&watched, 1, static_cast<int>(left.count()));
+  }
 }
 
 bool takeInterrupt() { return take(interruptFlag); }

@@ -1,5 +1,6 @@
 #include "terminal/terminal.h"
 
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -89,11 +90,27 @@ TerminalSize sizeOf(int fd, const TerminalCapabilities& capabilities) {
           capabilities.defaultColumns > 0 ? capabilities.defaultColumns : 80};
 }
 
+constexpr int terminalOpenFlags = O_RDWR | O_NOCTTY | O_CLOEXEC;
+
+// Without a controlling terminal (a new session, as setsid starts) the
+// terminal of the standard streams is still the user's. It is opened anew by
+// its name, as /dev/tty would be, so that its flags are the program's own.
+int openStreamTerminal() {
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO}) {
+    std::array<char, 256> name{};
+    if (!isatty(stream) || ttyname_r(stream, name.data(), name.size()) != 0) continue;
+    const int fd = open(name.data(), terminalOpenFlags);
+    if (fd >= 0) return fd;
+  }
+  return -1;
+}
+
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::openControlling(TextConsole& model) {
-  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;  // no controlling terminal: the program runs unseen
+  int fd = open("/dev/tty", terminalOpenFlags);
+  if (fd < 0) fd = openStreamTerminal();
+  if (fd < 0) return nullptr;  // no terminal at all: the program runs unseen
   return adopt(fd, model);
 }
 
@@ -102,6 +119,8 @@ std::unique_ptr<Terminal> Terminal::adopt(int fd, TextConsole& model) {
   TerminalCapabilities capabilities = capabilitiesOf(fd);
   termios found{};
   if (tcgetattr(fd, &found) != 0) throw setupError("cannot read the terminal modes", errno);
+  // Output that would block waits in poll, where a termination ends it.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   std::unique_ptr<Terminal> terminal(new Terminal(fd, model, found, std::move(capabilities)));
   guard.released = true;
   if (!terminal->enterRawMode()) throw setupError("cannot set the terminal modes", errno);
@@ -142,19 +161,24 @@ void Terminal::giveBack() {
   if (givenBack_) return;
   givenBack_ = true;
   writeAll(renderer_.giveBack());
-  tcsetattr(fd_, TCSADRAIN, found_.get());
+  restoreFoundModes();
 }
 
+// At once, not after the output has drained: raw mode leaves the output
+// flags as found, and a terminal that does not read its output would hold
+// the change for ever.
 bool Terminal::enterRawMode() const {
   const termios raw = rawModeOf(*found_);
-  return tcsetattr(fd_, TCSADRAIN, &raw) == 0;
+  return tcsetattr(fd_, TCSANOW, &raw) == 0;
 }
+
+void Terminal::restoreFoundModes() const { tcsetattr(fd_, TCSANOW, found_.get()); }
 
 // The terminal goes back to the shell as found, and the process stops; it
 // goes on here after SIGCONT.
 void Terminal::stopUntilContinued() {
   writeAll(renderer_.giveBack());
-  tcsetattr(fd_, TCSADRAIN, found_.get());
+  restoreFoundModes();
   raise(SIGSTOP);
 }
 
@@ -166,18 +190,17 @@ void Terminal::takeNewSize() {
   renderer_.repaint(size.rows, size.columns);
 }
 
-// All of it, however the terminal takes it; a hung-up terminal is the
-// keyboard's to notice.
+// All of it, however slowly the terminal takes it, unless termination is
+// asked for: a terminal that stops reading (a stalled connection, a paused
+// client) must not hold the program. A hung-up terminal is the keyboard's
+// to notice.
 void Terminal::writeAll(const std::string& bytes) const {
   std::string_view rest = bytes;
   while (!rest.empty()) {
     const ssize_t written = ::write(fd_, rest.data(), rest.size());
     if (written > 0) {
       rest.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EAGAIN) {
-      pollfd writable{fd_, POLLOUT, 0};
-      poll(&writable, 1, -1);
-    } else if (written == 0 || errno != EINTR) {
+    } else if (written == 0 || (errno != EAGAIN && errno != EINTR) || !signals::awaitWritable(fd_)) {
       return;
     }
   }

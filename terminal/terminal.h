@@ -22,7 +22,8 @@ struct TerminalSetupError : std::runtime_error {
 
 class Terminal final : public Display {
  public:
-  // nullptr when the process has no controlling terminal.
+  // The controlling terminal, or else the terminal of standard input or
+  // output; nullptr when there is none.
   static std::unique_ptr<Terminal> openControlling(TextConsole& model);
   // The same on a terminal already open, which the Terminal then owns and
   // closes (a pseudo-terminal, for instance). On failure it is closed and
@@ -45,6 +46,7 @@ class Terminal final : public Display {
   Terminal(int fd, TextConsole& model, const termios& found, TerminalCapabilities capabilities);
 
   bool enterRawMode() const;
+  void restoreFoundModes() const;
   void stopUntilContinued();
   void takeNewSize();
   void writeAll(const std::string& bytes) const;

@@ -81,7 +81,10 @@ bool TerminalKeyboard::keyWaiting() {
   return !waiting_.empty();
 }
 
+// A Ctrl-Break from outside that has not been taken yet is one of the keys
+// typed so far.
 void TerminalKeyboard::discardWaiting() {
+  signals::takeInterrupt();
   waiting_.clear();
   tcflush(ttyFd_, TCIFLUSH);
   decoder_.discard();

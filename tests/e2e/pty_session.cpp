@@ -72,10 +72,18 @@ struct ChildPlan {
   std::vector<char*> envp;
   const char* directory;
   int controllingTerminal;  // -1: none
-  int input;
+  int input;               // -1: left closed, as the other two
   int output;
   int error;
 };
+
+void placeStream(int from, int stream) {
+  if (from < 0) {
+    close(stream);
+  } else {
+    dup2(from, stream);
+  }
+}
 
 [[noreturn]] void runChild(const ChildPlan& plan) {
   struct sigaction defaults {};
@@ -87,9 +95,9 @@ struct ChildPlan {
 
   setsid();
   if (plan.controllingTerminal >= 0) ioctl(plan.controllingTerminal, TIOCSCTTY, 0);
-  dup2(plan.input, STDIN_FILENO);
-  dup2(plan.output, STDOUT_FILENO);
-  dup2(plan.error, STDERR_FILENO);
+  placeStream(plan.input, STDIN_FILENO);
+  placeStream(plan.output, STDOUT_FILENO);
+  placeStream(plan.error, STDERR_FILENO);
   close_range(3, ~0U, 0);
   if (chdir(plan.directory) != 0) _exit(126);
   execve(plan.argv[0], plan.argv.data(), plan.envp.data());
@@ -132,6 +140,7 @@ StreamEnds streamEnds(const StreamSetup& setup, bool isInput, int terminal) {
       const std::array<int, 2> ends = openPipe();
       return isInput ? StreamEnds{ends[0], ends[1]} : StreamEnds{ends[1], ends[0]};
     }
+    case StreamKind::Closed: return {};
   }
   return {};
 }
@@ -219,7 +228,8 @@ void PtySession::start(const LaunchOptions& options) {
   errorPipe_ = errorEnds[0];
 
   const ChildPlan plan{testing::execPointers(arguments), testing::execPointers(environment), directory.c_str(),
-                       options.controllingTerminal ? terminalSlave_ : -1, input.child, output.child,
+                       options.controllingTerminal && options.terminalControls ? terminalSlave_ : -1,
+                       input.child, output.child,
                        options.controllingTerminal ? terminalSlave_ : errorEnds[1]};
   pid_ = fork();
   if (pid_ == 0) runChild(plan);

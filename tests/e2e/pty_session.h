@@ -33,6 +33,7 @@ enum class StreamKind {
   Terminal,  // the pseudo-terminal
   File,      // a file of the test (read from for input, written for output)
   Pipe,      // a pipe whose other end the session holds
+  Closed,    // no descriptor at all, as `<&-` leaves it
 };
 
 struct StreamSetup {
@@ -52,6 +53,9 @@ struct LaunchOptions {
   // own without a controlling terminal; input and output must then be
   // files or pipes.
   bool controllingTerminal = true;
+  // False: the pseudo-terminal is only where the standard streams go, and
+  // the program's session has no controlling terminal (as `setsid` starts it).
+  bool terminalControls = true;
   StreamSetup input;
   StreamSetup output;
 };
