@@ -1,19 +1,19 @@
 #include "settings/settings_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <filesystem>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace quimbrel {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* settingsFileName = "env.dat";
 
@@ -38,27 +38,38 @@ constexpr std::array<HostErrorCode, 13> hostErrorCodes = {{
     {EIO, code::deviceIoError},
 }};
 
-fs::path currentDirectory() {
-  std::error_code error;
-  fs::path directory = fs::current_path(error);
-  if (error) throw FatalError(code::deviceUnavailable, Step::OpenSettings);
-  return directory;
+// Plain POSIX calls rather than std::filesystem, which would bring the C++
+// runtime's locale and stream code into the program.
+std::string currentDirectory() {
+  const std::unique_ptr<char, decltype(&std::free)> directory(::getcwd(nullptr, 0), &std::free);
+  if (directory == nullptr) throw FatalError(code::deviceUnavailable, Step::OpenSettings);
+  return directory.get();
+}
+
+std::string inDirectory(const std::string& directory, const std::string& name) {
+  return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
 // Files copied from an old disk carry upper-case names: when env.dat itself
 // is absent, its one case variant stands in. Several variants leave no way
 // to choose, so the file counts as missing.
-std::optional<fs::path> caseVariant(const fs::path& directory) {
+struct ListingCloser {
+  void operator()(DIR* listing) const { ::closedir(listing); }
+};
+
+std::optional<std::string> caseVariant(const std::string& directory) {
+  const std::unique_ptr<DIR, ListingCloser> listing(::opendir(directory.c_str()));
+  if (listing == nullptr) return std::nullopt;
   const Text wanted = toUpperAscii(settingsFileName);
-  std::optional<fs::path> found;
+  std::optional<std::string> found;
   int matches = 0;
-  std::error_code error;
-  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-    if (toUpperAscii(it->path().filename().string()) != wanted) continue;
-    found = it->path();
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing.get())) {
+    if (toUpperAscii(entry->d_name) != wanted) continue;
+    found = inDirectory(directory, entry->d_name);
     ++matches;
   }
-  if (error || matches != 1) return std::nullopt;
+  if (errno != 0 || matches != 1) return std::nullopt;
   return found;
 }
 
@@ -66,7 +77,7 @@ std::optional<fs::path> caseVariant(const fs::path& directory) {
   throw FatalError(errorCodeForHostError(errorNumber, code::fileNotFound), Step::OpenSettings);
 }
 
-int openReadOnly(const fs::path& path) {
+int openReadOnly(const std::string& path) {
   int descriptor;
   do {
     descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -74,10 +85,10 @@ int openReadOnly(const fs::path& path) {
   return descriptor;
 }
 
-int openSettingsDescriptor(const fs::path& directory) {
-  int descriptor = openReadOnly(directory / settingsFileName);
+int openSettingsDescriptor(const std::string& directory) {
+  int descriptor = openReadOnly(inDirectory(directory, settingsFileName));
   if (descriptor < 0 && errno == ENOENT) {
-    const std::optional<fs::path> variant = caseVariant(directory);
+    const std::optional<std::string> variant = caseVariant(directory);
     if (!variant) failOpen(ENOENT);
     descriptor = openReadOnly(*variant);
   }
