@@ -20,7 +20,7 @@ DialogueState enterAddress(Dialogue& d) {
   d.console.setColours(blackOnGrey);
   for (int k = 1; k <= 5; ++k) {
     placeAt(d.console, firstAddressRow - 1 + k, promptColumn);
-    const std::string prompt = "#" + std::to_string(k) + " -----> ";
+    const std::string prompt = std::string{'#', static_cast<char>('0' + k)} + " -----> ";
     d.address[static_cast<std::size_t>(k - 1)] = readLine(d.console, d.keyboard, prompt, enterLineStep(k));
   }
   return DialogueState::ConfirmPrint;

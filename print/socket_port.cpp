@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <memory>
 
 #include <netdb.h>
@@ -82,7 +83,8 @@ std::optional<NetworkAddress> parseNetworkAddress(std::string_view text) {
   if (address.host.empty() || !std::all_of(address.host.begin(), address.host.end(), isHostByte)) return std::nullopt;
   if (address.port.empty() || address.port.size() > 5) return std::nullopt;
   if (!std::all_of(address.port.begin(), address.port.end(), isDigit)) return std::nullopt;
-  const int number = std::stoi(address.port);
+  int number = 0;
+  std::from_chars(address.port.data(), address.port.data() + address.port.size(), number);
   if (number < 1 || number > 65535) return std::nullopt;
   return address;
 }
