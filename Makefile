@@ -28,7 +28,7 @@ run: build
 # PREFIX=/usr/local by default: make install PREFIX=$$HOME/.local
 PREFIX ?= /usr/local
 install: build
-	cmake --install build --prefix "$(PREFIX)"
+	cmake --install build --prefix "$(PREFIX)" --strip
 
 .PHONY: fuzz bench
 
