@@ -39,7 +39,7 @@ fuzz: deps
 
 # The benchmark table for build/quimbrel, against its floors and its peer.
 bench: build
-	@scripts/install-deps dialog
+	@scripts/install-deps dialog whiptail
 	bench/run-bench
 
 clean:

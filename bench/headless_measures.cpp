@@ -1,14 +1,17 @@
 // Envelopes per second without a terminal: the program printing a file of
-// addresses to a null printer, next to the floor of writing the same
-// printer bytes one write() each.
+// addresses, next to the floor of writing the same printer bytes one
+// write() each, to /dev/null or to a pseudo-terminal that is drained.
 
-#include <cerrno>
-#include <cstring>
+#include <atomic>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "bench/measures.h"
@@ -19,8 +22,9 @@
 namespace quimbrel::bench {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr int envelopeCount = 1000;
-constexpr const char* nullPrinter = "/dev/null";
 
 AddressBlock addressOf(int n) {
   return {"Envelope " + std::to_string(n), std::to_string(100 + n % 900) + " Main Street", "Springfield", "",
@@ -66,12 +70,68 @@ std::string readFile(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// A pseudo-terminal whose far end is read as fast as bytes come, counting
+// them. Its printer end stays open here, so that the writers' closes leave
+// it usable for the next run, in raw mode like a printer line.
+class DrainedTerminal {
+ public:
+  DrainedTerminal() {
+    int printerEnd = -1;
+    if (openpty(&reader_, &printerEnd, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+    printerEnd_ = printerEnd;
+    termios modes{};
+    tcgetattr(printerEnd_, &modes);
+    cfmakeraw(&modes);
+    tcsetattr(printerEnd_, TCSANOW, &modes);
+    path_ = ttyname(printerEnd_);
+    drainer_ = std::thread([this] { drain(); });
+  }
+  ~DrainedTerminal() {
+    stopping_ = true;
+    drainer_.join();
+    close(printerEnd_);
+    close(reader_);
+  }
+  DrainedTerminal(const DrainedTerminal&) = delete;
+  DrainedTerminal& operator=(const DrainedTerminal&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Waits until `count` bytes have come since the last call.
+  void expectBytes(std::size_t count) {
+    const Clock::time_point deadline = Clock::now() + 10s;
+    while (received_ < count) {
+      if (Clock::now() > deadline) throw std::runtime_error("the printer terminal missed bytes of a run");
+      std::this_thread::sleep_for(1ms);
+    }
+    if (received_ != count) throw std::runtime_error("the printer terminal got more bytes than a run has");
+    received_ = 0;
+  }
+
+ private:
+  void drain() {
+    char buffer[65536];
+    while (!stopping_) {
+      pollfd readable{reader_, POLLIN, 0};
+      if (poll(&readable, 1, 50) <= 0) continue;
+      const ssize_t count = read(reader_, buffer, sizeof buffer);
+      if (count > 0) received_ += static_cast<std::size_t>(count);
+    }
+  }
+
+  int reader_ = -1;
+  int printerEnd_ = -1;
+  std::string path_;
+  std::atomic<std::size_t> received_{0};
+  std::atomic<bool> stopping_{false};
+  std::thread drainer_;
+};
+
 // One run in a session of its own (no controlling terminal), from the fork
 // to its end, in seconds. Standard output and error go to `output`.
-double timedHeadlessRun(const std::vector<std::string>& command, const Setup& setup,
+double timedHeadlessRun(const std::vector<std::string>& command, const Setup& setup, const std::string& printer,
                         const std::filesystem::path& input, const std::filesystem::path& output) {
   std::vector<std::string> arguments = command;
-  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", std::string("LPT1=") + nullPrinter};
+  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "LPT1=" + printer};
   std::vector<char*> argv = testing::execPointers(arguments);
   std::vector<char*> envp = testing::execPointers(environment);
   const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
@@ -100,22 +160,31 @@ double timedHeadlessRun(const std::vector<std::string>& command, const Setup& se
 
 }  // namespace
 
-Figure envelopesPerSecond(const Setup& setup) {
+Figure envelopesPerSecond(const Setup& setup, PrinterKind printer) {
   const std::filesystem::path keys = setup.directory / "keys";
   const std::filesystem::path jobs = setup.directory / "printer-bytes";
   const std::filesystem::path output = setup.directory / "output";
   writeFile(keys, keysOfRun());
   // The settings of env.dat in the set-up directory.
-  writeFile(jobs, printerBytesOfRun(Settings{"PROPORTIONAL", 3, 10}));
+  const std::string bytes = printerBytesOfRun(Settings{"PROPORTIONAL", 3, 10});
+  writeFile(jobs, bytes);
+  std::optional<DrainedTerminal> terminal;
+  if (printer == PrinterKind::PseudoTerminal) terminal.emplace();
+  const std::string device = terminal ? terminal->path() : "/dev/null";
+  const auto timedRun = [&](const std::vector<std::string>& command) {
+    const double seconds = timedHeadlessRun(command, setup, device, keys, output);
+    if (terminal) terminal->expectBytes(bytes.size());
+    return envelopeCount / seconds;
+  };
   std::vector<double> programRates;
   std::vector<double> floorRates;
   for (int run = 0; run < setup.runs; ++run) {
-    programRates.push_back(envelopeCount / timedHeadlessRun({setup.program.string()}, setup, keys, output));
-    floorRates.push_back(envelopeCount /
-                         timedHeadlessRun({setup.floor.string(), jobs.string(), nullPrinter}, setup, keys, output));
+    programRates.push_back(timedRun({setup.program.string()}));
+    floorRates.push_back(timedRun({setup.floor.string(), jobs.string(), device, "1"}));
   }
-  return {"envelopes per second, headless, " + std::to_string(envelopeCount) + " per run", "1/s",
-          median(programRates), median(floorRates), "floor", Aim::AtLeast, 0.8, medianRatio(programRates, floorRates)};
+  const char* measure = terminal ? "envelopes per second, headless, pty printer" : "envelopes per second, headless, /dev/null";
+  return {measure, "1/s", median(programRates), {"floor", median(floorRates), medianRatio(programRates, floorRates)},
+          Aim::AtLeast, 0.95};
 }
 
 }  // namespace quimbrel::bench

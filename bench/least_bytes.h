@@ -1,50 +1,48 @@
 #pragma once
-// The least bytes a terminal needs to show a picture or a change of it,
-// counted from its terminfo strings: the floor the program's own output is
-// set against.
+// The least bytes a terminal needs to show a picture, or to turn one
+// picture into another, counted from its terminfo strings: the floor the
+// program's own output is set against.
 
+#include <array>
 #include <cstddef>
-#include <string>
+#include <optional>
 
+#include "bench/terminal_strings.h"
 #include "console/text_console.h"
+#include "tests/e2e/virtual_screen.h"
 
 namespace quimbrel::bench {
 
-struct Position {
-  int row;
-  int column;
+struct PictureCell {
+  char32_t glyph = U' ';
+  int foreground = 7;  // 0..15, -1 the terminal's own
+  int background = 0;
+  friend bool operator==(const PictureCell&, const PictureCell&) = default;
 };
 
-// The expanded terminfo strings of one terminal type.
-class TerminalStrings {
- public:
-  explicit TerminalStrings(const std::string& terminalType);
-
-  // The shortest of the moves the terminal has (absolute, along a row or a
-  // column, by a count, one step at a time) from `from` to `to`.
-  std::size_t leastMove(Position from, Position to) const;
-  // From anywhere, the cursor's place unknown.
-  std::size_t absoluteMove(Position to) const;
-  // Setting the foreground or the background colour.
-  std::size_t colour(bool foreground, int index) const;
-  std::size_t clear() const { return clear_.size(); }
-  std::size_t cursorStyle(int style) const;  // DECSCUSR
-  std::size_t leftOne() const { return cursorLeftOne_.size(); }
-
- private:
-  std::string cursorAddress_, columnAddress_, rowAddress_, rightBy_, leftBy_, upBy_, downBy_;
-  std::string cursorRightOne_, cursorLeftOne_, cursorUpOne_, cursorDownOne_;
-  std::string setForeground_, setBackground_, clear_, setCursorStyle_;
+struct Picture {
+  std::array<PictureCell, benchRows * benchColumns> cells{};
+  Position cursor{1, 1};
 };
 
-// A full screen from nothing: one colour setting and a clear, then for
-// each run of cells that differ from the cleared blank one cursor move (or
-// the blanks in between, when fewer bytes), one colour change wherever the
-// colours change along the drawing order, the glyphs in UTF-8, and at the
-// end the cursor to its place in its shape.
-std::size_t leastBytesToDraw(const TextConsole& picture, const TerminalStrings& terminal);
+Picture pictureOf(const TextConsole& console);
+Picture pictureOf(const e2e::VirtualScreen& screen);
 
-// The UTF-8 bytes of one code page 437 glyph.
-std::size_t glyphBytes(std::uint8_t code);
+std::size_t glyphBytes(char32_t glyph);  // in UTF-8
+
+// From `before` (the cursor at its place, the colours in force whichever
+// suit best, or `pen` when given) to `after` with the cursor at its place.
+// Each row may first have its cells shifted once (ich or dch) at its first
+// changed cell, the shift chosen by the cells it leaves to write. Then, in
+// drawing order: cursor moves, colour changes, glyphs, runs of one glyph
+// (rep), runs of blanks erased in the background in force (ech, el, with
+// bce), the wrap after the last column taken as it comes.
+std::size_t leastBytesToChange(const Picture& before, const Picture& after, const TerminalStrings& terminal,
+                               std::optional<PictureCell> pen = std::nullopt);
+
+// From a screen in an unknown state: the colours set and a clear (in the
+// colours that leave the least to do), then the change from the cleared
+// screen. The cursor's shape is not counted.
+std::size_t leastBytesToDraw(const Picture& picture, const TerminalStrings& terminal);
 
 }  // namespace quimbrel::bench

@@ -1,6 +1,6 @@
 // The benchmark table: every figure of the program beside the one it is
-// set against, measured in this one run.
-//   quimbrel_bench PROGRAM FLOOR PEER [RUNS]
+// aimed against and the peers' figures, measured in this one run.
+//   quimbrel_bench PROGRAM INSTALLED FLOOR RUNS [PEER...]
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,19 +31,26 @@ std::string aimText(const Figure& figure) {
 }
 
 void printRow(const Figure& figure) {
-  std::printf("%-46s %10.1f %10.1f %-7s %-5s %6.2f  %-7s %s\n", figure.measure.c_str(), figure.program,
-              figure.reference, figure.referenceName.c_str(), figure.unit.c_str(), figure.ratio(),
-              aimText(figure).c_str(), figure.met() ? "met" : "MISSED");
+  std::printf("%-44s %-5s %9.1f  %-6s %9.1f %5.2f  %-7s %-6s", figure.measure.c_str(), figure.unit.c_str(),
+              figure.program, figure.aimed.name.c_str(), figure.aimed.value, figure.ratio(), aimText(figure).c_str(),
+              figure.met() ? "met" : "MISSED");
+  for (const Comparison& other : figure.others) {
+    std::printf("  %s %.1f (%.2f)", other.name.c_str(), other.value, other.ratio(figure.program));
+  }
+  std::printf("\n");
+  std::fflush(stdout);
 }
 
 int run(const Setup& setup) {
-  std::printf("%-46s %10s %10s %-7s %-5s %6s  %-7s %s\n", "measure", "quimbrel", "reference", "is", "unit", "ratio",
-              "aim", "");
+  std::printf("%-44s %-5s %9s  %-6s %9s %5s  %-7s %-6s  %s\n", "measure", "unit", "quimbrel", "vs", "value", "ratio",
+              "aim", "", "peers (ratio)");
   printRow(formDrawingBytes(setup));
   for (const Figure& figure : lineEditingBytes(setup)) printRow(figure);
   printRow(startUpTime(setup));
-  printRow(envelopesPerSecond(setup));
+  printRow(envelopesPerSecond(setup, PrinterKind::Null));
+  printRow(envelopesPerSecond(setup, PrinterKind::PseudoTerminal));
   printRow(peakResidentMemory(setup));
+  printRow(installedSize(setup));
   return 0;
 }
 
@@ -51,15 +58,16 @@ int run(const Setup& setup) {
 }  // namespace quimbrel::bench
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: quimbrel_bench PROGRAM FLOOR PEER [RUNS]\n");
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: quimbrel_bench PROGRAM INSTALLED FLOOR RUNS [PEER...]\n");
     return 2;
   }
   quimbrel::bench::Setup setup;
   setup.program = std::filesystem::absolute(argv[1]);
-  setup.floor = std::filesystem::absolute(argv[2]);
-  setup.peer = argv[3];
-  if (argc > 4) setup.runs = std::atoi(argv[4]);
+  setup.installed = std::filesystem::absolute(argv[2]);
+  setup.floor = std::filesystem::absolute(argv[3]);
+  setup.runs = std::atoi(argv[4]);
+  for (int peer = 5; peer < argc; ++peer) setup.peers.emplace_back(argv[peer]);
   std::string directory = (std::filesystem::temp_directory_path() / "quimbrel-bench-XXXXXX").string();
   if (mkdtemp(directory.data()) == nullptr) return 1;
   setup.directory = directory;

@@ -1,6 +1,7 @@
 #pragma once
 // The figures of the benchmark, each the program's measure beside the one
-// it is set against, taken in the same run.
+// it is aimed against and the peers' figures for the same job, all taken
+// in the same run.
 
 #include <filesystem>
 #include <optional>
@@ -11,36 +12,51 @@ namespace quimbrel::bench {
 
 struct Setup {
   std::filesystem::path program;    // the program as built
-  std::filesystem::path floor;      // byte_write_floor
-  std::filesystem::path peer;       // the peer program for the start-up time
+  std::filesystem::path installed;  // the program as installed (stripped)
+  std::filesystem::path floor;      // write_floor
+  std::vector<std::filesystem::path> peers;  // programs doing the same job: dialog, whiptail
   std::filesystem::path directory;  // holds env.dat; scratch files go here
   int runs = 31;                    // for each median
 };
 
 enum class Aim { AtMost, Below, AtLeast };
 
-struct Figure {
-  std::string measure;
-  std::string unit;
-  double program;
-  double reference;
-  std::string referenceName;  // what the reference is: "least", "dialog", ...
-  Aim aim;
-  double aimRatio;
+// What the program's figure is set against.
+struct Comparison {
+  std::string name;  // "least", "floor", "aim", or the peer's name
+  double value;
   // For timed figures: the median of the ratios of runs taken back to back,
   // steadier under a changing machine load than the ratio of the medians.
   std::optional<double> pairedRatio{};
 
-  double ratio() const { return pairedRatio ? *pairedRatio : reference != 0 ? program / reference : 0; }
+  double ratio(double program) const { return pairedRatio ? *pairedRatio : value != 0 ? program / value : 0; }
+};
+
+struct Figure {
+  std::string measure;
+  std::string unit;
+  double program;
+  Comparison aimed;
+  Aim aim;
+  double aimRatio;
+  std::vector<Comparison> others{};  // shown, not aimed at
+
+  double ratio() const { return aimed.ratio(program); }
   bool met() const;
 };
 
 Figure formDrawingBytes(const Setup& setup);
 // Typing at the end of a line, Backspace, a paste of 255 characters, Home
-// on that line.
+// on that line, a character inserted and one deleted at the front of a
+// 200-character line.
 std::vector<Figure> lineEditingBytes(const Setup& setup);
+// Against the static floor writing the same first frame, and the peers.
 Figure startUpTime(const Setup& setup);
-Figure envelopesPerSecond(const Setup& setup);
+// Against the peers at their input box.
 Figure peakResidentMemory(const Setup& setup);
+Figure installedSize(const Setup& setup);
+
+enum class PrinterKind { Null, PseudoTerminal };
+Figure envelopesPerSecond(const Setup& setup, PrinterKind printer);
 
 }  // namespace quimbrel::bench

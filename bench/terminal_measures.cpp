@@ -2,6 +2,7 @@
 // first frame and of line edits, the start-up time next to the peer's, and
 // the peak memory of a normal run.
 
+#include <fstream>
 #include <stdexcept>
 
 #include "bench/first_frame.h"
@@ -76,16 +77,29 @@ bool showsText(const e2e::VirtualScreen& screen, const std::string& text) {
   return false;
 }
 
-Figure editFigure(const char* measure, std::size_t programBytes, std::size_t leastBytes) {
-  return {measure, "bytes", static_cast<double>(programBytes), static_cast<double>(leastBytes), "least",
+Figure bytesFigure(std::string measure, std::size_t programBytes, std::size_t leastBytes) {
+  return {std::move(measure), "bytes", static_cast<double>(programBytes), {"least", static_cast<double>(leastBytes)},
           Aim::AtMost, 1.15};
 }
 
-std::string pastedLine() {
+std::string pastedLine(std::size_t length) {
   const std::string words = "Ada Example, 1 Main Street, Springfield ";
   std::string line;
-  while (line.size() < 255) line += words;
-  return line.substr(0, 255);
+  while (line.size() < length) line += words;
+  return line.substr(0, length);
+}
+
+// One key's bytes, once the screen has settled, beside the least that
+// turns the screen before it into the screen after it.
+Figure editFigure(Session& session, const char* measure, std::string_view keys, Position cursorAfter,
+                  const TerminalStrings& terminal, std::chrono::milliseconds quiet = quietAfterKey) {
+  const Picture before = pictureOf(session.screen);
+  const e2e::CursorShape shapeBefore = session.screen.cursorShape();
+  session.program.type(keys);
+  const std::string bytes = session.readUntilQuiet(quiet);
+  expectCursorAt(session, cursorAfter, measure);
+  if (session.screen.cursorShape() != shapeBefore) throw std::runtime_error(std::string("the cursor changed its shape at ") + measure);
+  return bytesFigure(measure, bytes.size(), leastBytesToChange(before, pictureOf(session.screen), terminal));
 }
 
 }  // namespace
@@ -95,8 +109,10 @@ Figure formDrawingBytes(const Setup& setup) {
   const TerminalStrings terminal(terminalType);
   Session session(launchOf(setup, {setup.program.string()}));
   const std::string frame = session.readUntil([&] { return screenShows(session.screen, model); }, "form");
-  return {"form: bytes to the first complete frame", "bytes", static_cast<double>(frame.size()),
-          static_cast<double>(leastBytesToDraw(model, terminal)), "least", Aim::AtMost, 1.15};
+  constexpr int steadyUnderline = 4;
+  const std::size_t shape = model.cursorShape() == CursorShape::Underline ? terminal.cursorStyle(steadyUnderline) : 0;
+  return bytesFigure("form: bytes to the first complete frame", frame.size(),
+                     leastBytesToDraw(pictureOf(model), terminal) + shape);
 }
 
 std::vector<Figure> lineEditingBytes(const Setup& setup) {
@@ -110,60 +126,67 @@ std::vector<Figure> lineEditingBytes(const Setup& setup) {
     session.program.type(std::string(1, c));
     session.readUntilQuiet(quietAfterKey);
   }
-  session.program.type("k");
-  const std::string typed = session.readUntilQuiet(quietAfterKey);
-  expectCursorAt(session, lineOnePosition(11), "typing");
-  figures.push_back(editFigure("edit: one character typed at the end", typed.size(), glyphBytes('k')));
-
-  session.program.type("\x7f");
-  const std::string rubbedOut = session.readUntilQuiet(quietAfterKey);
-  expectCursorAt(session, lineOnePosition(10), "Backspace");
-  figures.push_back(editFigure("edit: Backspace at the end", rubbedOut.size(), 2 * terminal.leftOne() + 1));
+  figures.push_back(editFigure(session, "edit: one character typed at the end", "k", lineOnePosition(11), terminal));
+  figures.push_back(editFigure(session, "edit: Backspace at the end", "\x7f", lineOnePosition(10), terminal));
 
   session.program.type("\x15");  // Ctrl-U empties the line
   session.readUntilQuiet(quietAfterKey);
-  const std::string line = pastedLine();
-  session.program.type(line);
-  const std::string pasted = session.readUntilQuiet(quietAfterFrame);
-  expectCursorAt(session, lineOnePosition(255), "the paste");
-  std::size_t lineBytes = 0;
-  for (char c : line) lineBytes += glyphBytes(static_cast<std::uint8_t>(c));
-  figures.push_back(editFigure("edit: a pasted 255-character line", pasted.size(), lineBytes));
+  figures.push_back(editFigure(session, "edit: a pasted 255-character line", pastedLine(255), lineOnePosition(255),
+                               terminal, quietAfterFrame));
+  figures.push_back(editFigure(session, "edit: Home on a 255-character line", "\x1b[H", lineOnePosition(0), terminal,
+                               quietAfterFrame));
 
+  session.program.type("\x15");
+  session.readUntilQuiet(quietAfterKey);
+  session.program.type(pastedLine(200));
+  session.readUntilQuiet(quietAfterFrame);
+  session.program.type("\x1b[H\x1b[2~");  // Home, and insert mode on
+  session.readUntilQuiet(quietAfterFrame);
+  figures.push_back(editFigure(session, "edit: insert at the front of a 200-char line", "x", lineOnePosition(1),
+                               terminal, quietAfterFrame));
   session.program.type("\x1b[H");
-  const std::string home = session.readUntilQuiet(quietAfterFrame);
-  expectCursorAt(session, lineOnePosition(0), "Home");
-  figures.push_back(editFigure("edit: Home on a 255-character line", home.size(),
-                               terminal.leastMove(lineOnePosition(255), lineOnePosition(0))));
+  session.readUntilQuiet(quietAfterKey);
+  figures.push_back(editFigure(session, "edit: Del at the front of a 201-char line", "\x1b[3~", lineOnePosition(0),
+                               terminal, quietAfterFrame));
   return figures;
 }
 
-// From the fork to the last byte before the output rests, the same for
-// both programs; the program's rest is checked to be the complete form.
-Figure startUpTime(const Setup& setup) {
-  const TextConsole model = firstFrameModel();
-  std::vector<double> programTimes;
-  std::vector<double> peerTimes;
-  for (int run = 0; run < setup.runs; ++run) {
-    {
-      Session session(launchOf(setup, {setup.program.string()}));
-      session.readUntilQuiet(quietAfterFrame);
-      if (!screenShows(session.screen, model)) throw std::runtime_error("the program rested before its form");
-      programTimes.push_back(Milliseconds(session.program.lastByteTime() - session.program.startTime()).count());
-    }
-    {
-      Session session(launchOf(setup, {setup.peer.string(), "--inputbox", "Address line 1", "8", "60"}));
-      session.readUntilQuiet(quietAfterFrame);
-      if (!showsText(session.screen, "Address line 1")) throw std::runtime_error("the peer rested before its input box");
-      peerTimes.push_back(Milliseconds(session.program.lastByteTime() - session.program.startTime()).count());
-    }
-  }
-  return {"start to first complete frame, median of " + std::to_string(setup.runs), "ms", median(programTimes),
-          median(peerTimes), setup.peer.filename().string(), Aim::Below, 1.0, medianRatio(programTimes, peerTimes)};
+namespace {
+
+std::vector<std::string> peerInputBox(const std::filesystem::path& peer) {
+  return {peer.string(), "--inputbox", "Address line 1", "8", "60"};
 }
 
-Figure peakResidentMemory(const Setup& setup) {
-  const TextConsole model = firstFrameModel();
+// From the fork to the last byte before the output rests, the same for all;
+// each rest is checked to be the complete form or the peer's input box.
+double startUpMilliseconds(const Setup& setup, const std::vector<std::string>& command, const TextConsole* form) {
+  Session session(launchOf(setup, command));
+  session.readUntilQuiet(quietAfterFrame);
+  const bool complete = form ? screenShows(session.screen, *form) : showsText(session.screen, "Address line 1");
+  if (!complete) throw std::runtime_error(command[0] + " rested before its first frame was complete");
+  return Milliseconds(session.program.lastByteTime() - session.program.startTime()).count();
+}
+
+// The program's first frame, as it writes it, for the floor to write.
+std::filesystem::path firstFrameFile(const Setup& setup, const TextConsole& model) {
+  Session session(launchOf(setup, {setup.program.string()}));
+  const std::string frame = session.readUntil([&] { return screenShows(session.screen, model); }, "form");
+  const std::filesystem::path file = setup.directory / "first-frame";
+  std::ofstream(file, std::ios::binary) << frame;
+  return file;
+}
+
+std::string nameOf(const std::filesystem::path& peer) { return peer.filename().string(); }
+
+long peakOfPeer(const Setup& setup, const std::filesystem::path& peer) {
+  Session session(launchOf(setup, peerInputBox(peer)));
+  session.readUntil([&] { return showsText(session.screen, "Address line 1"); }, "input box");
+  session.program.type("Ada Example");
+  session.readUntilQuiet(quietAfterKey);
+  return testing::processStatusKiB(session.program.pid(), "VmHWM");
+}
+
+long peakOfProgram(const Setup& setup, const TextConsole& model) {
   Session session(launchOf(setup, {setup.program.string()}));
   session.readUntil([&] { return screenShows(session.screen, model); }, "form");
   session.program.type("Ada Example\r1 Main Street\rSpringfield\r\r\rY");
@@ -172,8 +195,62 @@ Figure peakResidentMemory(const Setup& setup) {
   const long peak = testing::processStatusKiB(session.program.pid(), "VmHWM");
   session.program.type("N");
   if (!session.program.waitForExit(patience)) throw std::runtime_error("the program did not end");
-  return {"peak resident memory (VmHWM), one envelope", "KiB", static_cast<double>(peak), 4096, "aim", Aim::Below,
-          1.0};
+  return peak;
+}
+
+}  // namespace
+
+Figure startUpTime(const Setup& setup) {
+  const TextConsole model = firstFrameModel();
+  const std::filesystem::path frame = firstFrameFile(setup, model);
+  std::vector<double> programTimes;
+  std::vector<double> floorTimes;
+  std::vector<std::vector<double>> peerTimes(setup.peers.size());
+  for (int run = 0; run < setup.runs; ++run) {
+    programTimes.push_back(startUpMilliseconds(setup, {setup.program.string()}, &model));
+    floorTimes.push_back(startUpMilliseconds(setup, {setup.floor.string(), frame.string(), "-", "0"}, &model));
+    for (std::size_t peer = 0; peer < setup.peers.size(); ++peer) {
+      peerTimes[peer].push_back(startUpMilliseconds(setup, peerInputBox(setup.peers[peer]), nullptr));
+    }
+  }
+  Figure figure{"start to first complete frame", "ms", median(programTimes),
+                {"floor", median(floorTimes), medianRatio(programTimes, floorTimes)}, Aim::AtMost, 1.5};
+  for (std::size_t peer = 0; peer < setup.peers.size(); ++peer) {
+    figure.others.push_back(
+        {nameOf(setup.peers[peer]), median(peerTimes[peer]), medianRatio(programTimes, peerTimes[peer])});
+  }
+  return figure;
+}
+
+// VmHWM: the program at "Another Envelope Y/N" after one envelope, the
+// peers at their input box with a line typed; the median of a few runs.
+Figure peakResidentMemory(const Setup& setup) {
+  constexpr int memoryRuns = 5;
+  const TextConsole model = firstFrameModel();
+  std::vector<double> program;
+  std::vector<std::vector<double>> peers(setup.peers.size());
+  for (int run = 0; run < memoryRuns; ++run) {
+    program.push_back(static_cast<double>(peakOfProgram(setup, model)));
+    for (std::size_t peer = 0; peer < setup.peers.size(); ++peer) {
+      peers[peer].push_back(static_cast<double>(peakOfPeer(setup, setup.peers[peer])));
+    }
+  }
+  if (setup.peers.empty()) throw std::runtime_error("no peer program to set the peak memory against");
+  Figure figure{"peak resident memory (VmHWM)", "KiB", median(program),
+                {nameOf(setup.peers[0]), median(peers[0])}, Aim::AtMost, 0.8};
+  for (std::size_t peer = 1; peer < setup.peers.size(); ++peer) {
+    figure.others.push_back({nameOf(setup.peers[peer]), median(peers[peer])});
+  }
+  return figure;
+}
+
+Figure installedSize(const Setup& setup) {
+  const auto kilobytes = [](const std::filesystem::path& file) {
+    return static_cast<double>(std::filesystem::file_size(file)) / 1000;
+  };
+  Figure figure{"installed binary", "KB", kilobytes(setup.installed), {"aim", 400}, Aim::Below, 1.0};
+  for (const std::filesystem::path& peer : setup.peers) figure.others.push_back({nameOf(peer), kilobytes(peer)});
+  return figure;
 }
 
 }  // namespace quimbrel::bench

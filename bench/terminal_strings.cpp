@@ -1,0 +1,113 @@
+#include "bench/terminal_strings.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+// Last: its capability macros would rename ordinary words after it.
+#include <term.h>
+
+namespace quimbrel::bench {
+namespace {
+
+std::string capability(const char* name) {
+  const char* text = tigetstr(name);
+  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return {};
+  return text;
+}
+
+// The length filled in, with the padding marks of the entry taken out as
+// tputs would; unusable when the terminal lacks the string.
+template <typename... Parameters>
+std::size_t lengthOf(const std::string& text, Parameters... parameters) {
+  if (text.empty()) return unusable;
+  const char* filled = sizeof...(Parameters) > 0 ? tiparm(text.c_str(), parameters...) : text.c_str();
+  if (filled == nullptr) return unusable;
+  std::string bytes = filled;
+  for (std::size_t mark; (mark = bytes.find("$<")) != std::string::npos;) {
+    bytes.erase(mark, bytes.find('>', mark) - mark + 1);
+  }
+  return bytes.size();
+}
+
+std::size_t times(std::size_t once, int count) { return once >= unusable ? unusable : once * count; }
+
+// By a count, or the one-step form repeated, whichever is shorter.
+template <typename Array>
+void fillByCount(Array& lengths, const char* byCount, const char* oneStep) {
+  const std::string counted = capability(byCount);
+  const std::size_t step = lengthOf(capability(oneStep));
+  lengths[0] = 0;
+  for (int count = 1; count < static_cast<int>(lengths.size()); ++count) {
+    lengths[count] = std::min(lengthOf(counted, count), times(step, count));
+  }
+}
+
+}  // namespace
+
+TerminalStrings::TerminalStrings(const std::string& terminalType) {
+  int status = 0;
+  if (setupterm(terminalType.c_str(), -1, &status) != 0) throw std::runtime_error("no terminfo for " + terminalType);
+  const std::string cup = capability("cup");
+  const std::string hpa = capability("hpa");
+  const std::string vpa = capability("vpa");
+  for (int row = 1; row <= benchRows; ++row) {
+    for (int column = 1; column <= benchColumns; ++column) cursorAddress_[row][column] = lengthOf(cup, row - 1, column - 1);
+    toRow_[row] = lengthOf(vpa, row - 1);
+  }
+  for (int column = 1; column <= benchColumns; ++column) toColumn_[column] = lengthOf(hpa, column - 1);
+  fillByCount(right_, "cuf", "cuf1");
+  fillByCount(left_, "cub", "cub1");
+  fillByCount(up_, "cuu", "cuu1");
+  fillByCount(down_, "cud", "cud1");
+  fillByCount(erase_, "ech", "");
+  fillByCount(insert_, "ich", "ich1");
+  fillByCount(delete_, "dch", "dch1");
+  const std::string rep = capability("rep");
+  repeat_[0] = 0;
+  for (int count = 1; count <= benchColumns; ++count) {
+    const std::size_t whole = lengthOf(rep, 'x', count + 1);
+    repeat_[count] = whole >= unusable ? unusable : whole - 1;  // less the glyph
+  }
+  const std::string setaf = capability("setaf");
+  const std::string setab = capability("setab");
+  for (int index = 0; index < 16; ++index) {
+    foreground_[index] = lengthOf(setaf, index);
+    background_[index] = lengthOf(setab, index);
+  }
+  const std::string ss = capability("Ss");
+  for (int style = 0; style < 10; ++style) cursorStyle_[style] = lengthOf(ss, style);
+  carriageReturn_ = lengthOf(capability("cr"));
+  home_ = lengthOf(capability("home"));
+  defaultColours_ = lengthOf(capability("op"));
+  clear_ = lengthOf(capability("clear"));
+  eraseToEnd_ = lengthOf(capability("el"));
+  backgroundColourErase_ = tigetflag("bce") > 0;
+  wrapsOnNextGlyph_ = tigetflag("am") > 0 && tigetflag("xenl") > 0;
+}
+
+std::size_t TerminalStrings::alongRowAndColumn(Position from, Position to) const {
+  const int across = to.column - from.column;
+  const int down = to.row - from.row;
+  const std::size_t alongRow =
+      across == 0 ? 0 : std::min(toColumn_[to.column], across > 0 ? right_[across] : left_[-across]);
+  const std::size_t alongColumn = down == 0 ? 0 : std::min(toRow_[to.row], down > 0 ? down_[down] : up_[-down]);
+  return std::min(alongRow + alongColumn, unusable);
+}
+
+std::size_t TerminalStrings::leastMove(Position from, Position to) const {
+  if (from == to) return 0;
+  return std::min({absoluteMove(to), alongRowAndColumn(from, to),
+                   carriageReturn_ + alongRowAndColumn({from.row, 1}, to), home_ + alongRowAndColumn({1, 1}, to)});
+}
+
+std::size_t TerminalStrings::moveAfterRow(int row, Position to) const {
+  return std::min({absoluteMove(to), carriageReturn_ + alongRowAndColumn({row, 1}, to),
+                   home_ + alongRowAndColumn({1, 1}, to)});
+}
+
+std::size_t TerminalStrings::colour(bool foreground, int index) const {
+  if (index < 0 || index >= 16) return defaultColours_;
+  return foreground ? foreground_[index] : background_[index];
+}
+
+}  // namespace quimbrel::bench
