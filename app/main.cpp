@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include <fcntl.h>
@@ -51,24 +52,34 @@ SettingsOutcome readSettings() {
   }
 }
 
-// Runs the program up to its ending; true when the ending wants the key prompt.
-bool runProgram(Ending& ending, const SettingsOutcome& settings) {
+struct Outcome {
+  bool keyPromptDue = false;
+  std::optional<FatalError> error;  // named on standard error at the very end
+};
+
+// Runs the program up to its ending, and writes its report.
+Outcome runProgram(Ending& ending, const SettingsOutcome& settings) {
   try {
     if (const FatalError* failure = std::get_if<FatalError>(&settings)) throw *failure;
     Dialogue dialogue{ending.console, ending.keyboard, ending.display, std::get<Settings>(settings),
                       ending.printer};
     runDialogue(dialogue);
-    return false;
+    return {};
   } catch (const FatalError& error) {
     reportFatalError(ending, error);
-    return true;
+    return {true, error};
   } catch (const BreakEnding&) {
     reportBreak(ending);
-    return true;
+    return {true, std::nullopt};
   } catch (const QuietEnding&) {
-    return false;
+    return {};
   }
 }
+
+// After the terminal is given back, so that the line stands on the shell's
+// screen below everything the program showed; standard output stays as the
+// report left it.
+void nameTheCause(const FatalError& error) { std::fprintf(stderr, "%s\n", causeLine(error).c_str()); }
 
 int run() {
   makeStandardDescriptorsValid();
@@ -103,7 +114,10 @@ int run() {
   Ending ending{console, *display, *keyboard, printer,
                 terminal != nullptr && isatty(STDIN_FILENO) != 0,
                 terminal != nullptr && isatty(STDOUT_FILENO) != 0};
-  endProgram(ending, runProgram(ending, settings));
+  const Outcome outcome = runProgram(ending, settings);
+  endProgram(ending, outcome.keyPromptDue);
+  if (terminal) terminal->giveBack();
+  if (outcome.error) nameTheCause(*outcome.error);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "console/text_console.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quimbrel {
 
@@ -51,11 +52,14 @@ void TextConsole::clear() {
   ++version_;
 }
 
-void TextConsole::setPlacementColumns(int columns) { placementColumns_ = columns; }
+void TextConsole::setPlacementColumns(int columns, std::optional<Cause> limitedBecause) {
+  placementColumns_ = columns;
+  placementLimit_ = std::move(limitedBecause);
+}
 
 void TextConsole::placeCursor(int row, int column, Step step) {
   if (row < 1 || row > screenRows || column < 1 || column > placementColumns_) {
-    throw FatalError(code::illegalFunctionCall, step);
+    throw FatalError(code::illegalFunctionCall, step, placementLimit_);
   }
   row_ = row;
   column_ = column;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "errors/fatal_error.h"
@@ -66,8 +67,9 @@ class TextConsole {
   void setLegendShown(bool shown);
 
   // A display that cannot show 80 columns is driven as a 40-column text
-  // mode, in which placing the cursor beyond column 40 fails.
-  void setPlacementColumns(int columns);
+  // mode, in which placing the cursor beyond column 40 fails; the failure
+  // carries `limitedBecause`, the display's reason for the limit.
+  void setPlacementColumns(int columns, std::optional<Cause> limitedBecause = std::nullopt);
 
   // --- reading the model ---
   const Cell& cell(int row, int column) const;
@@ -97,6 +99,7 @@ class TextConsole {
   CursorShape shape_ = CursorShape::Hidden;
   bool legendShown_ = false;
   int placementColumns_ = screenColumns;
+  std::optional<Cause> placementLimit_;
   std::uint64_t bells_ = 0;
   std::uint64_t version_ = 0;
 };

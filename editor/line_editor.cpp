@@ -230,7 +230,7 @@ std::string readLine(TextConsole& console, Keyboard& keyboard, std::string_view 
       // Like any key without a character, the end of input takes the batch first.
       enterBatch(editor);
       moveToEnd(editor);
-      throw FatalError(code::inputPastEnd, step);
+      throw FatalError(code::inputPastEnd, step, Cause{Failure::InputEnded});
     }
     const Key typed = keyFromInput(*key, fromConsole);
     const KeyBinding binding = bindingOf(typed);

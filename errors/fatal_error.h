@@ -3,7 +3,11 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string_view>
+#include <utility>
+
+#include "errors/cause.h"
 
 namespace quimbrel {
 
@@ -61,12 +65,16 @@ inline constexpr std::uint8_t pathNotFound = 76;
 // "Unprintable error" for a code without a message of its own.
 std::string_view errorMessage(std::uint8_t code);
 
-// Raised by any failing operation; only main catches it.
+// Raised by any failing operation; only main catches it. The code and the
+// step make the report; the cause, where the failing operation knows one,
+// only adds the line on standard error.
 struct FatalError : std::exception {
-  FatalError(std::uint8_t code, Step step) : code(code), step(step) {}
+  FatalError(std::uint8_t code, Step step, std::optional<Cause> cause = std::nullopt)
+      : code(code), step(step), cause(std::move(cause)) {}
   const char* what() const noexcept override { return "fatal error"; }
   std::uint8_t code;
   Step step;
+  std::optional<Cause> cause;
 };
 
 }  // namespace quimbrel

@@ -35,13 +35,18 @@ bool prepareForRawBytes(int fd) {
 }
 
 // EIO tells only that the printer refused; its status lines tell why.
-DeviceFault faultOfStatusLines(int fd) {
+struct StatusFault {
+  DeviceFault fault;
+  Failure words;
+};
+
+StatusFault faultOfStatusLines(int fd) {
   int status = 0;
-  if (::ioctl(fd, LPGETSTATUS, &status) != 0) return DeviceFault::IoError;
-  if (status & LP_POUTPA) return DeviceFault::OutOfPaper;
-  if (!(status & LP_PSELECD)) return DeviceFault::NotReady;
-  if (!(status & LP_PERRORP)) return DeviceFault::WriteFault;
-  return DeviceFault::IoError;
+  if (::ioctl(fd, LPGETSTATUS, &status) != 0) return {DeviceFault::IoError, Failure::PrinterWrite};
+  if (status & LP_POUTPA) return {DeviceFault::OutOfPaper, Failure::PrinterOutOfPaper};
+  if (!(status & LP_PSELECD)) return {DeviceFault::NotReady, Failure::PrinterOffLine};
+  if (!(status & LP_PERRORP)) return {DeviceFault::WriteFault, Failure::PrinterWriteFault};
+  return {DeviceFault::IoError, Failure::PrinterWrite};
 }
 
 ssize_t writeToDevice(int fd, std::uint8_t byte) { return ::write(fd, &byte, 1); }
@@ -59,9 +64,14 @@ std::optional<DeviceFault> DevicePort::open() {
   if (!device) {
     const int error = errno;
     if (error == EINTR) signals::endIfTerminationRequested();
-    return host::faultForErrno(host::HostCall::Open, error);
+    return failed(host::HostCall::Open, error);
   }
-  if (!isCharacterDevice(device.get()) || !prepareForRawBytes(device.get())) {
+  if (!isCharacterDevice(device.get())) {
+    cause_ = Cause{Failure::PrinterNotADevice, path_};
+    return DeviceFault::Unavailable;
+  }
+  if (!prepareForRawBytes(device.get())) {
+    cause_ = Cause{Failure::PrinterRawMode, path_, systemText(errno)};
     return DeviceFault::Unavailable;
   }
   device_ = std::move(device);
@@ -71,9 +81,20 @@ std::optional<DeviceFault> DevicePort::open() {
 std::optional<DeviceFault> DevicePort::writeByte(std::uint8_t byte) {
   const int error = host::handOverByte(device_.get(), byte, byteWait_, writeToDevice);
   if (error == 0) return std::nullopt;
-  if (error == EIO) return faultOfStatusLines(device_.get());
-  return host::faultForErrno(host::HostCall::Write, error);
+  if (error == EIO) {
+    const StatusFault status = faultOfStatusLines(device_.get());
+    cause_ = Cause{status.words, path_, systemText(EIO)};
+    return status.fault;
+  }
+  return failed(host::HostCall::Write, error);
 }
+
+DeviceFault DevicePort::failed(host::HostCall call, int error) {
+  cause_ = host::causeForErrno(call, error, path_);
+  return host::faultForErrno(call, error);
+}
+
+std::optional<Cause> DevicePort::faultCause() const { return cause_; }
 
 void DevicePort::close() { device_.reset(); }
 

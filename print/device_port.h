@@ -20,11 +20,15 @@ class DevicePort : public PrinterPort {
   std::optional<DeviceFault> open() override;
   std::optional<DeviceFault> writeByte(std::uint8_t byte) override;
   void close() override;
+  std::optional<Cause> faultCause() const override;
 
  private:
+  DeviceFault failed(host::HostCall call, int error);
+
   std::string path_;
   std::chrono::milliseconds byteWait_;
   host::FileDescriptor device_;
+  std::optional<Cause> cause_;
 };
 
 }  // namespace quimbrel

@@ -17,26 +17,42 @@ struct ErrnoFault {
   HostCall call;
   int error;
   DeviceFault fault;
+  Failure words;  // what the user is told
 };
 
-// EIO on a write is not here: the device port asks the printer's status
-// lines first. Whatever is not listed is Unavailable at the open (the
-// printer cannot be reached) and IoError at a write.
-constexpr std::array<ErrnoFault, 13> errnoFaults = {{
-    {HostCall::Open, EACCES, DeviceFault::Denied},
-    {HostCall::Open, EPERM, DeviceFault::Denied},
-    {HostCall::Open, EBUSY, DeviceFault::Denied},
-    {HostCall::Open, EROFS, DeviceFault::Denied},
-    {HostCall::Open, ETIMEDOUT, DeviceFault::NotReady},
-    {HostCall::Write, ENOSPC, DeviceFault::OutOfPaper},
-    {HostCall::Write, ENODEV, DeviceFault::Unavailable},
-    {HostCall::Write, ENXIO, DeviceFault::Unavailable},
-    {HostCall::Write, ETIMEDOUT, DeviceFault::NotReady},
-    {HostCall::Write, EPIPE, DeviceFault::IoError},
-    {HostCall::Write, ECONNRESET, DeviceFault::IoError},
-    {HostCall::Write, EBADF, DeviceFault::Unavailable},
-    {HostCall::Write, EINVAL, DeviceFault::Unavailable},
+// Whatever refuses the open leaves the printer unavailable; only write
+// protection and a sharing violation are "Permission denied", and on this
+// host those show at the write. EIO on a write is not here: the device
+// port asks the printer's status lines first. Whatever is not listed is
+// Unavailable at the open and IoError at a write.
+constexpr std::array<ErrnoFault, 18> errnoFaults = {{
+    {HostCall::Open, ENOENT, DeviceFault::Unavailable, Failure::PrinterMissing},
+    {HostCall::Open, ENODEV, DeviceFault::Unavailable, Failure::PrinterMissing},
+    {HostCall::Open, ENXIO, DeviceFault::Unavailable, Failure::PrinterMissing},
+    {HostCall::Open, EACCES, DeviceFault::Unavailable, Failure::PrinterDenied},
+    {HostCall::Open, EPERM, DeviceFault::Unavailable, Failure::PrinterDenied},
+    {HostCall::Open, ETIMEDOUT, DeviceFault::NotReady, Failure::PrinterNotReady},
+    {HostCall::Connect, ETIMEDOUT, DeviceFault::NotReady, Failure::PrinterNotReady},
+    {HostCall::Write, ENOSPC, DeviceFault::OutOfPaper, Failure::PrinterOutOfPaper},
+    {HostCall::Write, EROFS, DeviceFault::Denied, Failure::PrinterWrite},
+    {HostCall::Write, EACCES, DeviceFault::Denied, Failure::PrinterWrite},
+    {HostCall::Write, EPERM, DeviceFault::Denied, Failure::PrinterWrite},
+    {HostCall::Write, ENODEV, DeviceFault::Unavailable, Failure::PrinterWrite},
+    {HostCall::Write, ENXIO, DeviceFault::Unavailable, Failure::PrinterWrite},
+    {HostCall::Write, ETIMEDOUT, DeviceFault::NotReady, Failure::PrinterNotReady},
+    {HostCall::Write, EPIPE, DeviceFault::IoError, Failure::PrinterWrite},
+    {HostCall::Write, ECONNRESET, DeviceFault::IoError, Failure::PrinterWrite},
+    {HostCall::Write, EBADF, DeviceFault::Unavailable, Failure::PrinterWrite},
+    {HostCall::Write, EINVAL, DeviceFault::Unavailable, Failure::PrinterWrite},
 }};
+
+ErrnoFault rowFor(HostCall call, int error) {
+  for (const ErrnoFault& row : errnoFaults) {
+    if (row.call == call && row.error == error) return row;
+  }
+  if (call == HostCall::Write) return {call, error, DeviceFault::IoError, Failure::PrinterWrite};
+  return {call, error, DeviceFault::Unavailable, Failure::PrinterOpen};
+}
 
 // Devices whose driver has no poll of its own (the parallel port's) always
 // look writable; after such a refusal the retry waits this long instead.
@@ -62,11 +78,10 @@ void FileDescriptor::reset() {
   fd_ = -1;
 }
 
-DeviceFault faultForErrno(HostCall call, int error) {
-  for (const ErrnoFault& row : errnoFaults) {
-    if (row.call == call && row.error == error) return row.fault;
-  }
-  return call == HostCall::Open ? DeviceFault::Unavailable : DeviceFault::IoError;
+DeviceFault faultForErrno(HostCall call, int error) { return rowFor(call, error).fault; }
+
+Cause causeForErrno(HostCall call, int error, std::string printer) {
+  return Cause{rowFor(call, error).words, std::move(printer), systemText(error)};
 }
 
 bool waitForDescriptor(int fd, short events, Clock::time_point deadline) {

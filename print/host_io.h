@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include <sys/types.h>
 
+#include "errors/cause.h"
 #include "errors/device_fault.h"
 
 namespace quimbrel::host {
@@ -35,10 +37,13 @@ class FileDescriptor {
 };
 
 // The host call whose errno is being read: the same errno means different
-// things when opening and when writing.
-enum class HostCall { Open, Write };
+// things when opening a device, connecting to a network printer and
+// writing.
+enum class HostCall { Open, Connect, Write };
 
 DeviceFault faultForErrno(HostCall call, int error);
+// The user's words for the same failure on `printer` (as LPT1 names it).
+Cause causeForErrno(HostCall call, int error, std::string printer);
 
 // The time left until the deadline, as poll takes it (at most a minute:
 // callers loop until their deadline).

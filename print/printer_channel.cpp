@@ -9,10 +9,6 @@ constexpr std::uint8_t backspace = 0x08;
 constexpr std::uint8_t firstCountedByte = 0x20;
 constexpr std::uint8_t lineWidth = 80;
 
-void raiseIf(const std::optional<DeviceFault>& fault, Step step) {
-  if (fault) throw FatalError(errorCodeFor(*fault), step);
-}
-
 }  // namespace
 
 void PrinterChannel::write(std::string_view text, Step step) {
@@ -41,6 +37,10 @@ void PrinterChannel::put(std::uint8_t byte, Step step) {
     send(carriageReturn, step);
     send(lineFeed, step);
   }
+}
+
+void PrinterChannel::raiseIf(const std::optional<DeviceFault>& fault, Step step) const {
+  if (fault) throw FatalError(errorCodeFor(*fault), step, port_.faultCause());
 }
 
 // The first byte of the run opens the port, so a failed open is the failure

@@ -3,6 +3,7 @@
 // column and the automatic line break after 80 counted columns.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "errors/fatal_error.h"
@@ -34,6 +35,7 @@ class PrinterChannel {
  private:
   void send(std::uint8_t byte, Step step);
   void put(std::uint8_t byte, Step step);
+  void raiseIf(const std::optional<DeviceFault>& fault, Step step) const;
 
   PrinterPort& port_;
   bool open_ = false;

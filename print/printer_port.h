@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "errors/cause.h"
 #include "errors/device_fault.h"
 
 namespace quimbrel {
@@ -21,6 +22,9 @@ class PrinterPort {
   // network printer may have dropped the connection between two envelopes;
   // its port reconnects here. A device has nothing to do.
   virtual std::optional<DeviceFault> startJob() { return std::nullopt; }
+  // The user's words for the last fault that open, startJob or writeByte
+  // returned (which printer, and why); nullopt where the port knows none.
+  virtual std::optional<Cause> faultCause() const { return std::nullopt; }
 };
 
 }  // namespace quimbrel

@@ -100,13 +100,17 @@ std::optional<DeviceFault> SocketPort::open() { return connect(); }
 // the printer unavailable; silence until the deadline is "not ready".
 std::optional<DeviceFault> SocketPort::connect() {
   const std::optional<NetworkAddress> address = parseNetworkAddress(address_);
-  if (!address) return DeviceFault::Unavailable;
+  if (!address) {
+    cause_ = Cause{Failure::PrinterAddress, printerName()};
+    return DeviceFault::Unavailable;
+  }
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
   addrinfo* found = nullptr;
-  if (::getaddrinfo(address->host.c_str(), address->port.c_str(), &hints, &found) != 0) {
+  if (const int failure = ::getaddrinfo(address->host.c_str(), address->port.c_str(), &hints, &found)) {
+    cause_ = Cause{Failure::PrinterOpen, printerName(), midSentence(::gai_strerror(failure))};
     return DeviceFault::Unavailable;
   }
   const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
@@ -118,14 +122,23 @@ std::optional<DeviceFault> SocketPort::connect() {
     error = connectWithin(*candidate, deadline, socket_);
     if (error == 0) return std::nullopt;
   }
-  return host::faultForErrno(host::HostCall::Open, error);
+  return failed(host::HostCall::Connect, error);
 }
 
 std::optional<DeviceFault> SocketPort::writeByte(std::uint8_t byte) {
   const int error = host::handOverByte(socket_.get(), byte, byteWait_, sendToPeer);
   if (error == 0) return std::nullopt;
-  return host::faultForErrno(host::HostCall::Write, error);
+  return failed(host::HostCall::Write, error);
 }
+
+DeviceFault SocketPort::failed(host::HostCall call, int error) {
+  cause_ = host::causeForErrno(call, error, printerName());
+  return host::faultForErrno(call, error);
+}
+
+std::string SocketPort::printerName() const { return "socket://" + address_; }
+
+std::optional<Cause> SocketPort::faultCause() const { return cause_; }
 
 std::optional<DeviceFault> SocketPort::startJob() {
   if (socket_ && !peerHasClosed(socket_.get())) return std::nullopt;

@@ -34,14 +34,19 @@ class SocketPort : public PrinterPort {
   // Reconnects when the printer closed the connection after the last job.
   std::optional<DeviceFault> startJob() override;
   void close() override;
+  std::optional<Cause> faultCause() const override;
 
  private:
   std::optional<DeviceFault> connect();
+  DeviceFault failed(host::HostCall call, int error);
+  // As LPT1 names it.
+  std::string printerName() const;
 
   std::string address_;
   std::chrono::milliseconds connectWait_;
   std::chrono::milliseconds byteWait_;
   host::FileDescriptor socket_;
+  std::optional<Cause> cause_;
 };
 
 }  // namespace quimbrel

@@ -28,7 +28,7 @@ struct Collector {
   Text bytes;
 
   void add(std::uint8_t byte) {
-    if (bytes.size() == limit) throw FatalError(code::outOfStringSpace, step);
+    if (bytes.size() == limit) throw FatalError(code::outOfStringSpace, step, Cause{Failure::SettingsTextTooLong});
     bytes.push_back(static_cast<char>(byte));
   }
 };
@@ -38,7 +38,7 @@ struct Collector {
 std::uint8_t firstByteOfField(FieldReader& reader, Step step) {
   std::optional<std::uint8_t> byte = reader.readByte(step);
   while (byte == space) byte = reader.readByte(step);
-  if (!byte) throw FatalError(code::inputPastEnd, step);
+  if (!byte) throw reader.endedEarly(step);
   return *byte;
 }
 
@@ -128,7 +128,20 @@ std::optional<std::uint8_t> FieldReader::readByte(Step step) {
     ended_ = true;
     return std::nullopt;
   }
+  if (byte == lineFeed && previousByte_ != carriageReturn) lineFeedAlone_ = true;
+  previousByte_ = byte;
   return byte;
+}
+
+// Too few fields: most often a file whose lines end in LF alone, which run
+// together into the first field.
+FatalError FieldReader::endedEarly(Step step) const {
+  Cause cause{Failure::SettingsEmpty};
+  if (lastField_) {
+    cause.failure = lineFeedAlone_ ? Failure::SettingsEndedAfterLineFeeds : Failure::SettingsEnded;
+    cause.subject = *lastField_;
+  }
+  return FatalError(code::inputPastEnd, step, cause);
 }
 
 void FieldReader::pushBack(std::uint8_t byte) { pushedBack_ = byte; }
@@ -138,16 +151,19 @@ Text FieldReader::readTextField(Step step) {
   Collector collector{step, maxTextFieldBytes, {}};
   if (first == quote) {
     collectQuoted(*this, step, collector);
-    return collector.bytes;
+  } else {
+    collectUnquoted(*this, step, FieldKind::Text, first, collector);
+    collector.bytes = unquotedTextValue(collector.bytes);
   }
-  collectUnquoted(*this, step, FieldKind::Text, first, collector);
-  return unquotedTextValue(collector.bytes);
+  lastField_ = collector.bytes;
+  return collector.bytes;
 }
 
 float FieldReader::readNumberField(Step step) {
   const std::uint8_t first = firstByteOfField(*this, step);
   Collector collector{step, std::numeric_limits<std::size_t>::max(), {}};
   collectUnquoted(*this, step, FieldKind::Number, first, collector);
+  lastField_ = collector.bytes;
   return numberValue(collector.bytes, step);
 }
 

@@ -42,6 +42,8 @@ class FieldReader {
   // The fields of the file; each raises FatalError at `step` on failure.
   Text readTextField(Step step);
   float readNumberField(Step step);
+  // The failure of a file that ends before the field at `step` begins.
+  FatalError endedEarly(Step step) const;
 
  private:
   ByteSource& source_;
@@ -50,6 +52,9 @@ class FieldReader {
   std::size_t filled_ = 0;
   bool ended_ = false;
   std::optional<std::uint8_t> pushedBack_;
+  std::optional<std::uint8_t> previousByte_;
+  bool lineFeedAlone_ = false;       // an LF came without a CR before it
+  std::optional<Text> lastField_;  // the bytes of the field read last
 };
 
 // The three fields, each at its own step; fontMode is returned as read,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace quimbrel {
 namespace {
@@ -17,6 +18,17 @@ constexpr long double doubleOverflowThreshold = 0x1.fffffffffffff8p1023L;
 constexpr double singleOverflowThreshold = 0x1.ffffffp127;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The field as the user wrote it, without the blanks around it.
+std::string trimmed(std::string_view bytes) {
+  while (!bytes.empty() && isBlank(bytes.front())) bytes.remove_prefix(1);
+  while (!bytes.empty() && isBlank(bytes.back())) bytes.remove_suffix(1);
+  return std::string(bytes);
+}
+
+FatalError tooLarge(std::string_view bytes, Step step) {
+  return FatalError(code::overflow, step, Cause{Failure::SettingsNumberTooLarge, trimmed(bytes)});
+}
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
 
@@ -49,7 +61,7 @@ ParsedNumber parseRadix(std::string_view bytes, std::size_t pos, Step step) {
     const int digit = digitValue(bytes[pos], radix);
     if (digit < 0) break;
     magnitude = magnitude * radix + static_cast<unsigned>(digit);
-    if (magnitude > maxRadixValue) throw FatalError(code::overflow, step);
+    if (magnitude > maxRadixValue) throw tooLarge(bytes, step);
     hasDigits = true;
   }
   const std::uint32_t bits = negative ? 0u - static_cast<std::uint32_t>(magnitude)
@@ -145,7 +157,7 @@ ParsedNumber parseDecimal(std::string_view bytes, std::size_t pos, Step step) {
   BlankSkippingCursor cursor{bytes, pos};
   const DecimalDigits digits = readDecimal(cursor);
   const long double magnitude = extendedMagnitude(digits);
-  if (magnitude >= doubleOverflowThreshold) throw FatalError(code::overflow, step);
+  if (magnitude >= doubleOverflowThreshold) throw tooLarge(bytes, step);
   double value = static_cast<double>(magnitude);
   // A zero is always +0, whatever its sign was.
   if (digits.negative && value != 0.0) value = -value;
@@ -159,12 +171,12 @@ void checkTypeMark(std::string_view bytes, const ParsedNumber& number, Step step
   if (number.markIndex >= bytes.size()) return;
   const char mark = bytes[number.markIndex];
   if ((mark == '%' && !number.wholeInt16) || (mark == '&' && !number.wholeInt32)) {
-    throw FatalError(code::typeMismatch, step);
+    throw FatalError(code::typeMismatch, step, Cause{Failure::SettingsTypeMark, trimmed(bytes)});
   }
 }
 
-float roundToSingle(double value, Step step) {
-  if (std::fabs(value) >= singleOverflowThreshold) throw FatalError(code::overflow, step);
+float roundToSingle(std::string_view bytes, double value, Step step) {
+  if (std::fabs(value) >= singleOverflowThreshold) throw tooLarge(bytes, step);
   const float single = static_cast<float>(value);
   // An underflow to zero keeps no sign either.
   return single == 0.0f ? 0.0f : single;
@@ -182,7 +194,7 @@ ParsedNumber parseNumber(std::string_view bytes, Step step) {
 float numberValue(std::string_view bytes, Step step) {
   const ParsedNumber number = parseNumber(bytes, step);
   checkTypeMark(bytes, number, step);
-  return roundToSingle(number.value, step);
+  return roundToSingle(bytes, number.value, step);
 }
 
 }  // namespace quimbrel

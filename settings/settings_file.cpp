@@ -20,29 +20,40 @@ constexpr const char* settingsFileName = "env.dat";
 struct HostErrorCode {
   int errorNumber;
   std::uint8_t code;
+  Failure failureAtOpen;  // the words for the user when the open fails so
 };
 
 constexpr std::array<HostErrorCode, 13> hostErrorCodes = {{
-    {ENOENT, code::fileNotFound},
-    {ENOTDIR, code::pathNotFound},
-    {ENAMETOOLONG, code::pathNotFound},
-    {ELOOP, code::pathNotFound},
-    {EACCES, code::pathFileAccessError},
-    {EPERM, code::pathFileAccessError},
-    {EISDIR, code::pathFileAccessError},
-    {EAGAIN, code::permissionDenied},  // a mandatory lock refusing the read
-    {ENXIO, code::deviceUnavailable},
-    {ENODEV, code::deviceUnavailable},
-    {ENOMEDIUM, code::diskNotReady},
-    {EMEDIUMTYPE, code::diskMediaError},
-    {EIO, code::deviceIoError},
+    {ENOENT, code::fileNotFound, Failure::SettingsMissing},
+    {ENOTDIR, code::pathNotFound, Failure::SettingsPathNotFound},
+    {ENAMETOOLONG, code::pathNotFound, Failure::SettingsPathNotFound},
+    {ELOOP, code::pathNotFound, Failure::SettingsPathNotFound},
+    {EACCES, code::pathFileAccessError, Failure::SettingsDenied},
+    {EPERM, code::pathFileAccessError, Failure::SettingsDenied},
+    {EISDIR, code::pathFileAccessError, Failure::SettingsIsFolder},
+    {EAGAIN, code::permissionDenied, Failure::SettingsLocked},  // a mandatory lock refusing the read
+    {ENXIO, code::deviceUnavailable, Failure::SettingsOpen},
+    {ENODEV, code::deviceUnavailable, Failure::SettingsOpen},
+    {ENOMEDIUM, code::diskNotReady, Failure::SettingsOpen},
+    {EMEDIUMTYPE, code::diskMediaError, Failure::SettingsOpen},
+    {EIO, code::deviceIoError, Failure::SettingsOpen},
 }};
+
+const HostErrorCode* hostErrorEntry(int errorNumber) {
+  for (const HostErrorCode& entry : hostErrorCodes) {
+    if (entry.errorNumber == errorNumber) return &entry;
+  }
+  return nullptr;
+}
 
 // Plain POSIX calls rather than std::filesystem, which would bring the C++
 // runtime's locale and stream code into the program.
 std::string currentDirectory() {
   const std::unique_ptr<char, decltype(&std::free)> directory(::getcwd(nullptr, 0), &std::free);
-  if (directory == nullptr) throw FatalError(code::deviceUnavailable, Step::OpenSettings);
+  if (directory == nullptr) {
+    throw FatalError(code::deviceUnavailable, Step::OpenSettings,
+                     Cause(Failure::NoCurrentDirectory, "", systemText(errno)));
+  }
   return directory.get();
 }
 
@@ -73,8 +84,10 @@ std::optional<std::string> caseVariant(const std::string& directory) {
   return found;
 }
 
-[[noreturn]] void failOpen(int errorNumber) {
-  throw FatalError(errorCodeForHostError(errorNumber, code::fileNotFound), Step::OpenSettings);
+[[noreturn]] void failOpen(int errorNumber, const std::string& directory) {
+  const HostErrorCode* entry = hostErrorEntry(errorNumber);
+  throw FatalError(entry ? entry->code : code::fileNotFound, Step::OpenSettings,
+                   Cause(entry ? entry->failureAtOpen : Failure::SettingsOpen, directory, systemText(errorNumber)));
 }
 
 int openReadOnly(const std::string& path) {
@@ -89,42 +102,43 @@ int openSettingsDescriptor(const std::string& directory) {
   int descriptor = openReadOnly(inDirectory(directory, settingsFileName));
   if (descriptor < 0 && errno == ENOENT) {
     const std::optional<std::string> variant = caseVariant(directory);
-    if (!variant) failOpen(ENOENT);
+    if (!variant) failOpen(ENOENT, directory);
     descriptor = openReadOnly(*variant);
   }
-  if (descriptor < 0) failOpen(errno);
+  if (descriptor < 0) failOpen(errno, directory);
   return descriptor;
 }
 
 // Linux opens a directory for reading and has no mandatory locks: a
 // directory is refused as access denied, and another program's write lock
 // on the file as the lock violation it would be elsewhere.
-std::optional<std::uint8_t> refusalOfOpened(int descriptor) {
+std::optional<int> refusalOfOpened(int descriptor) {
   struct stat status {};
-  if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) return code::pathFileAccessError;
+  if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) return EISDIR;
   struct flock probe {};
   probe.l_type = F_RDLCK;
   probe.l_whence = SEEK_SET;
-  if (::fcntl(descriptor, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
-    return code::permissionDenied;
-  }
+  if (::fcntl(descriptor, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return EAGAIN;
   return std::nullopt;
 }
 
 }  // namespace
 
 std::uint8_t errorCodeForHostError(int errorNumber, std::uint8_t otherwise) {
-  for (const HostErrorCode& entry : hostErrorCodes) {
-    if (entry.errorNumber == errorNumber) return entry.code;
-  }
-  return otherwise;
+  const HostErrorCode* entry = hostErrorEntry(errorNumber);
+  return entry ? entry->code : otherwise;
 }
 
-SettingsFile::SettingsFile() : descriptor_(openSettingsDescriptor(currentDirectory())) {
-  if (const std::optional<std::uint8_t> refusal = refusalOfOpened(descriptor_)) {
+SettingsFile::SettingsFile() : directory_(currentDirectory()), descriptor_(openSettingsDescriptor(directory_)) {
+  if (const std::optional<int> refusal = refusalOfOpened(descriptor_)) {
     ::close(descriptor_);
-    throw FatalError(*refusal, Step::OpenSettings);
+    failOpen(*refusal, directory_);
   }
+}
+
+FatalError SettingsFile::failure(int errorNumber, Step step, Failure failure) const {
+  return FatalError(errorCodeForHostError(errorNumber, code::pathFileAccessError), step,
+                    Cause(failure, directory_, systemText(errorNumber)));
 }
 
 SettingsFile::~SettingsFile() {
@@ -135,7 +149,7 @@ std::size_t SettingsFile::read(std::span<std::uint8_t> into, Step step) {
   for (;;) {
     const ssize_t count = ::read(descriptor_, into.data(), into.size());
     if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno != EINTR) throw FatalError(errorCodeForHostError(errno, code::pathFileAccessError), step);
+    if (errno != EINTR) throw failure(errno, step, Failure::SettingsRead);
   }
 }
 
@@ -145,7 +159,7 @@ void SettingsFile::close() {
   // After EINTR Linux has released the descriptor; nothing was written, so
   // nothing is lost.
   if (::close(descriptor) != 0 && errno != EINTR) {
-    throw FatalError(errorCodeForHostError(errno, code::pathFileAccessError), Step::CloseSettings);
+    throw failure(errno, Step::CloseSettings, Failure::SettingsClose);
   }
 }
 

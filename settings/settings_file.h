@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "settings/field_reader.h"
 
@@ -23,6 +24,9 @@ class SettingsFile final : public ByteSource {
   void close();
 
  private:
+  FatalError failure(int errorNumber, Step step, Failure failure) const;
+
+  std::string directory_;
   int descriptor_;
 };
 

@@ -169,6 +169,8 @@ std::optional<TerminalCapabilities> loadTerminfo(const char* terminalType, int f
   c.exitLineDrawing = stringCapability("rmacs");
   c.lineDrawingPairs = stringCapability("acsc");
   c.audibleBell = stringCapability("bel");
+  c.clearToEnd = stringCapability("ed");
+  c.scrollForward = stringCapability("ind");
   c.colourCount = tigetnum("colors");
   c.autoMargins = tigetflag("am") > 0;
   c.wrapPending = tigetflag("xenl") > 0;
@@ -190,7 +192,14 @@ FrameRenderer::FrameRenderer(TerminalCapabilities capabilities, int rowCount, in
 
 std::string FrameRenderer::frame(const TextConsole& model) {
   std::string out;
-  if (model.version() == 0) return out;
+  if (model.version() == 0) {
+    if (shape_ != model.cursorShape()) showCursorShape(out, model.cursorShape());
+    return out;
+  }
+  if (const int top = firstRowShown(model); top != top_) {
+    top_ = top;
+    repaintDue_ = true;
+  }
   bool everyCell = false;
   if (repaintDue_) {
     startOver(out);
@@ -209,7 +218,7 @@ std::string FrameRenderer::frame(const TextConsole& model) {
   }
   if (shape_ != model.cursorShape()) showCursorShape(out, model.cursorShape());
   const int column = model.cursorAfterRow() ? screenColumns : model.cursorColumn();
-  moveCursor(out, {std::min(model.cursorRow(), rows_), std::min(column, columns_)});
+  moveCursor(out, {std::min(model.cursorRow() - top_ + 1, rows_), std::min(column, columns_)});
   drawn_ = true;
   return out;
 }
@@ -223,8 +232,11 @@ void FrameRenderer::repaint(int rowCount, int columnCount) {
 
 std::string FrameRenderer::giveBack() {
   std::string out;
-  if (!drawn_) return out;
-  resetPen(out);
+  if (!drawn_ && !shape_) return out;
+  if (drawn_) {
+    resetPen(out);
+    leaveCleanLine(out);
+  }
   out += expanded(capabilities_.resetCursorStyle);
   out += expanded(capabilities_.normalCursor);
   drawn_ = false;
@@ -233,6 +245,45 @@ std::string FrameRenderer::giveBack() {
   shape_.reset();
   return out;
 }
+
+// The shell's prompt must not land inside the form: the cursor goes to
+// column 1 of the row below the lowest one showing anything, scrolling
+// when that is the terminal's last row, and whatever lies below is erased.
+// A screen that shows nothing (the normal end's clear) stays as it is.
+void FrameRenderer::leaveCleanLine(std::string& out) {
+  const int lowest = lowestRowShowingAnything();
+  if (lowest == 0) return;
+  if (lowest < rows_) {
+    moveCursor(out, {lowest + 1, 1});
+  } else {
+    moveCursor(out, {rows_, 1});
+    out += capabilities_.scrollForward.empty() ? "\n" : expanded(capabilities_.scrollForward);
+    cursor_.reset();
+  }
+  out += expanded(capabilities_.clearToEnd);
+}
+
+int FrameRenderer::lowestRowShowingAnything() const {
+  const auto showsSomething = [](const Cell& cell) {
+    const bool blankGlyph = cell.glyph == ' ' || cell.glyph == 0 || cell.glyph == 255;
+    return !blankGlyph || cell.colours.background != 0;
+  };
+  for (int row = visibleRows(); row >= 1; --row) {
+    const auto* first = &shown_[static_cast<std::size_t>((row - 1) * screenColumns)];
+    if (std::any_of(first, first + std::min(columns_, screenColumns), showsSomething)) return row;
+  }
+  return 0;
+}
+
+// A terminal shorter than the text window shows the model's rows down to
+// the cursor's, so that the report and the key prompt under the form are
+// in view; a taller one shows the model from its top.
+int FrameRenderer::firstRowShown(const TextConsole& model) const {
+  if (rows_ >= windowRows) return 1;
+  return std::max(1, model.cursorRow() - rows_ + 1);
+}
+
+int FrameRenderer::visibleRows() const { return std::min(rows_, screenRows - top_ + 1); }
 
 // The black screen every repaint starts from, whatever the terminal's own
 // colours: a larger terminal shows the form at its top left on black.
@@ -256,11 +307,10 @@ bool FrameRenderer::clearLeavesBlackBlanks() const {
 }
 
 void FrameRenderer::drawCells(std::string& out, const TextConsole& model, bool everyCell) {
-  const int visibleRows = std::min(rows_, screenRows);
   const int visibleColumns = std::min(columns_, screenColumns);
-  for (int row = 1; row <= visibleRows; ++row) {
+  for (int row = 1; row <= visibleRows(); ++row) {
     for (int column = 1; column <= visibleColumns; ++column) {
-      const Cell& cell = model.cell(row, column);
+      const Cell& cell = model.cell(top_ + row - 1, column);
       Cell& shown = shown_[static_cast<std::size_t>((row - 1) * screenColumns + (column - 1))];
       if (!everyCell && shown == cell) continue;
       shown = cell;

@@ -39,6 +39,8 @@ struct TerminalCapabilities {
   std::string exitLineDrawing;       // rmacs
   std::string lineDrawingPairs;      // acsc
   std::string audibleBell;           // bel
+  std::string clearToEnd;            // ed: from the cursor to the end of the screen
+  std::string scrollForward;         // ind: at the bottom row, the screen up one row
   int colourCount = -1;              // colors; below 8 the screen is drawn in normal and reverse video
   bool autoMargins = false;          // am
   bool wrapPending = false;          // xenl: writing the last column does not wrap yet
@@ -68,15 +70,20 @@ class FrameRenderer {
   // The bytes that bring the terminal from the last frame sent to `model`.
   // The first frame, and the first after repaint() or giveBack(), clears the
   // terminal and draws every cell. A model that was never written to draws
-  // nothing: the terminal keeps what it showed.
+  // nothing: the terminal keeps what it showed, and only the cursor is
+  // hidden when the model's is. A terminal shorter than the model shows
+  // its rows down to the cursor's.
   std::string frame(const TextConsole& model);
 
   // The terminal now has this size and may show anything: the next frame
   // draws everything again.
   void repaint(int rowCount, int columnCount);
 
-  // The bytes that hand the terminal back: pen reset, cursor visible in its
-  // normal shape, the cursor where it stands. Empty when nothing was drawn.
+  // The bytes that hand the terminal back: pen reset, the cursor at column
+  // 1 of a clean line below everything shown (the rest of the screen
+  // erased), visible in its normal shape. When nothing was drawn the cursor
+  // stays where other output left it; when the cursor was never hidden
+  // either, nothing at all.
   std::string giveBack();
 
   const TerminalCapabilities& capabilities() const { return capabilities_; }
@@ -109,6 +116,10 @@ class FrameRenderer {
   void showCursorShape(std::string& out, CursorShape shape);
   Pen penFor(const Cell& cell) const;
   bool mayWrite(Position at) const;
+  int firstRowShown(const TextConsole& model) const;
+  int visibleRows() const;
+  int lowestRowShowingAnything() const;
+  void leaveCleanLine(std::string& out);
 
   TerminalCapabilities capabilities_;
   std::array<GlyphEncoding, 256> glyphs_;
@@ -116,6 +127,7 @@ class FrameRenderer {
   int columns_;
   bool repaintDue_ = true;
   bool drawn_ = false;
+  int top_ = 1;  // the model's row on the terminal's first row
   std::array<Cell, screenRows * screenColumns> shown_{};
   std::optional<Pen> pen_;            // nullopt: not known
   std::optional<Position> cursor_;    // nullopt: not known

@@ -186,7 +186,12 @@ void Terminal::stopUntilContinued() {
 // where placing the cursor for the stamp box fails.
 void Terminal::takeNewSize() {
   const TerminalSize size = sizeOf(fd_, renderer_.capabilities());
-  model_.setPlacementColumns(size.columns < screenColumns || size.rows < windowRows ? 40 : screenColumns);
+  if (size.columns < screenColumns || size.rows < windowRows) {
+    model_.setPlacementColumns(
+        40, Cause{Failure::TerminalTooSmall, std::to_string(size.columns) + "x" + std::to_string(size.rows)});
+  } else {
+    model_.setPlacementColumns(screenColumns);
+  }
   renderer_.repaint(size.rows, size.columns);
 }
 

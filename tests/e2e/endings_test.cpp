@@ -93,8 +93,9 @@ TEST_F(EndingTest, AMissingSettingsFileIsReportedAndTheFormNeverShown) {
   EXPECT_EQ(s.terminalOutput().find("\xE2\x96\x88"), std::string::npos);  // the envelope's full block
   expectEndAfterKey(s);
   EXPECT_EQ(s.printerBytes(), "");
-  EXPECT_EQ(s.screen().cursorRow(), 5);
-  EXPECT_EQ(s.screen().cursorColumn(), 1);
+  expectCauseBelow(s, std::regex("^" + keyPrompt),
+                   causePattern("env.dat not found in " + directory().string() +
+                                " \\(the settings file: see quimbrel\\(1\\)\\)"));
 }
 
 // With the report going to a file nobody can answer the key prompt, so

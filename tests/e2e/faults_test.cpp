@@ -24,16 +24,22 @@ struct PrinterFault {
   std::string printer;  // LPT1; empty: the session's own printer line, hung up after `taken` bytes
   std::size_t taken;
   std::string message;
+  std::string cause;  // on standard error, as a pattern
   friend void PrintTo(const PrinterFault& c, std::ostream* out) { *out << c.name; }
 };
 
+const std::string setLpt1 = " \\(set LPT1 to your printer, see quimbrel\\(1\\)\\)";
+const std::string hungUp = "printer /dev/pts/[0-9]+: input/output error";
+
 const PrinterFault printerFaults[] = {
-    {"NothingAtThePath", "no-printer", 0, "Device unavailable"},
-    {"ARegularFile", "printer.txt", 0, "Device unavailable"},
-    {"OutOfPaper", "/dev/full", 0, "Out of paper"},
-    {"HungUpAtTheFirstByte", "", 0, "Device I/O error"},
-    {"HungUpInAddressLine2", "", bytesBefore("Main Street"), "Device I/O error"},
-    {"HungUpBeforeTheEject", "", bytesBefore("\x1b&l0H"), "Device I/O error"},
+    {"NothingAtThePath", "no-printer", 0, "Device unavailable",
+     "printer /.*/no-printer: no such file or directory" + setLpt1},
+    {"ARegularFile", "printer.txt", 0, "Device unavailable",
+     "printer /.*/printer.txt is not a character device" + setLpt1},
+    {"OutOfPaper", "/dev/full", 0, "Out of paper", "printer /dev/full is out of paper"},
+    {"HungUpAtTheFirstByte", "", 0, "Device I/O error", hungUp},
+    {"HungUpInAddressLine2", "", bytesBefore("Main Street"), "Device I/O error", hungUp},
+    {"HungUpBeforeTheEject", "", bytesBefore("\x1b&l0H"), "Device I/O error", hungUp},
 };
 
 class PrinterFaultRun : public ProgramTest {
@@ -68,7 +74,8 @@ class PrinterFaultTest : public PrinterFaultRun, public ::testing::WithParamInte
 // The report comes through the console at the cursor, which stood at
 // column 1 of row 19 after "OK to Print Y/N": CR LF, the line on row 20,
 // CR LF, CR LF and the prompt on row 22, all in the colours in force; the
-// rest of the form stays as it was.
+// rest of the form stays as it was. After the key the cause follows on the
+// line below the form.
 TEST_P(PrinterFaultTest, TheFormStaysAndTheReportComesUnderIt) {
   const PrinterFault& fault = GetParam();
   const std::string reportRow = failPrint(fault);
@@ -89,8 +96,7 @@ TEST_P(PrinterFaultTest, TheFormStaysAndTheReportComesUnderIt) {
   EXPECT_EQ(printable(s.printerBytes()), printable(job.substr(0, fault.taken)));
   EXPECT_EQ(readFile("printer.txt"), "");
   expectEndAfterKey(s);
-  EXPECT_EQ(s.screen().cursorRow(), 23);
-  EXPECT_EQ(s.screen().cursorColumn(), 1);
+  expectCauseBelow(s, instructionLine, causePattern(fault.cause));
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, PrinterFaultTest, ::testing::ValuesIn(printerFaults),

@@ -35,6 +35,25 @@ int rowMatching(const VirtualScreen& screen, const std::regex& pattern) {
   return 0;
 }
 
+std::string textFrom(const VirtualScreen& screen, int row) {
+  std::string text;
+  for (; row <= screen.rows(); ++row) text += screen.rowText(row);
+  return text;
+}
+
+std::string causePattern(const std::string& words) { return "quimbrel: " + words; }
+
+void expectCauseBelow(const PtySession& session, const std::regex& lowestRowShown, const std::string& cause) {
+  const VirtualScreen& screen = session.screen();
+  const int lowest = rowMatching(screen, lowestRowShown);
+  ASSERT_NE(lowest, 0) << session.describe();
+  EXPECT_TRUE(std::regex_search(textFrom(screen, lowest + 1), std::regex("^" + cause + " *$")))
+      << "expected " << cause << "\n" << session.describe();
+  EXPECT_EQ(screen.cursorColumn(), 1);
+  EXPECT_GT(screen.cursorRow(), lowest + 1);
+  EXPECT_EQ(screen.rowText(screen.cursorRow()), std::string(static_cast<std::size_t>(screen.columns()), ' '));
+}
+
 bool showsKeyPrompt(const VirtualScreen& screen) { return rowMatching(screen, std::regex(keyPrompt)) != 0; }
 
 bool showsConfirmation(const VirtualScreen& screen) { return screen.text(18, 5, 15) == "OK to Print Y/N"; }

@@ -78,6 +78,17 @@ inline const std::string keyPrompt = "Hit any key to return to system";
 int rowMatching(const VirtualScreen& screen, const std::regex& pattern);
 bool showsKeyPrompt(const VirtualScreen& screen);
 
+// The text of the screen from `row` down, the rows joined as a line that
+// wraps at the last column would run on.
+std::string textFrom(const VirtualScreen& screen, int row);
+// The line that names a fatal error's cause on standard error, as a pattern.
+std::string causePattern(const std::string& words);
+// After the ending: the shell's line, then `cause` (a pattern of
+// causePattern's), right below the row `lowestRowShown` matches, and the
+// terminal's cursor after it at column 1.
+void expectCauseBelow(const PtySession& session, const std::regex& lowestRowShown, const std::string& cause);
+inline const std::regex instructionLine("ENVELOPE WILL PRINT AFTER 5TH LINE IS ENTERED");
+
 bool showsConfirmation(const VirtualScreen& screen);
 bool showsAnotherEnvelope(const VirtualScreen& screen);
 bool awaitsLine(const VirtualScreen& screen, int line);

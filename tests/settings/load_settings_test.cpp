@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "errors/fatal_error.h"
 #include "settings/settings_file.h"
@@ -86,6 +87,41 @@ TEST_F(LoadSettings, ReadsALongQuotedTextAcrossBuffersUpToCtrlZ) {
   EXPECT_EQ(settings.fontMode, upper);
   EXPECT_EQ(settings.topLines, 3.7f);
   EXPECT_EQ(settings.leftMargin, -2);
+}
+
+// What the user is told about each file that does not load: the words of
+// the failure with the text read last, or the folder.
+TEST_F(LoadSettings, EachFailureNamesItsCause) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> bytes;  // nullopt: no env.dat at all
+    Failure failure;
+    std::string subject;  // "{dir}" stands for the current folder
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, Failure::SettingsMissing, "{dir}"},
+      {"empty", "", Failure::SettingsEmpty, ""},
+      {"blanks only", "   \x1A", Failure::SettingsEmpty, ""},
+      {"LF line ends", "PROPORTIONAL\n3\n10\n", Failure::SettingsEndedAfterLineFeeds, "PROPORTIONAL310"},
+      {"two fields", "PROPORTIONAL\r\n3\r\n", Failure::SettingsEnded, "3"},
+      {"one field", "COURIER", Failure::SettingsEnded, "COURIER"},
+      {"too large", "X,1E39,2", Failure::SettingsNumberTooLarge, "1E39"},
+      {"radix too large", "X,3,&H1FFFFFFFF", Failure::SettingsNumberTooLarge, "&H1FFFFFFFF"},
+      {"type mark", "X,2.5%,2", Failure::SettingsTypeMark, "2.5%"},
+      {"text too long", "\"" + std::string(40000, 'a'), Failure::SettingsTextTooLong, ""},
+  };
+  for (const Case& c : cases) {
+    fs::remove("env.dat");
+    if (c.bytes) writeFile("env.dat", *c.bytes);
+    try {
+      loadSettings();
+      ADD_FAILURE() << c.name << ": the settings loaded";
+    } catch (const FatalError& error) {
+      ASSERT_TRUE(error.cause) << c.name;
+      EXPECT_EQ(error.cause->failure, c.failure) << c.name;
+      EXPECT_EQ(error.cause->subject, c.subject == "{dir}" ? directory_.string() : c.subject) << c.name;
+    }
+  }
 }
 
 TEST_F(LoadSettings, MissingFileIsFileNotFoundAtTheOpen) {

@@ -59,11 +59,12 @@ TEST(FrameRenderer, TheHarnessSeesAnAlternateScreenAndAScroll) {
   EXPECT_EQ(plain.scrolledLines, 1);
 }
 
+// The terminal keeps what it showed; only its cursor is hidden, once.
 TEST(FrameRenderer, AModelNeverWrittenToDrawsNothing) {
   TextConsole model;
   FrameRenderer renderer(xterm(), screenRows, screenColumns);
+  EXPECT_EQ(renderer.frame(model), renderer.capabilities().hideCursor);
   EXPECT_EQ(renderer.frame(model), "");
-  EXPECT_EQ(renderer.giveBack(), "");
 }
 
 TEST(FrameRenderer, EachFrameLeavesTheTerminalShowingTheModel) {
@@ -368,7 +369,7 @@ TEST(FrameRenderer, RepaintDrawsEverythingOverWhateverTheTerminalShows) {
   }
 }
 
-TEST(FrameRenderer, GivingBackResetsThePenAndShowsTheCursorWhereItStands) {
+TEST(FrameRenderer, GivingBackResetsThePenAndLeavesACleanLineBelowTheForm) {
   TextConsole model;
   drawForm(model);
   Screen screen(xterm());
@@ -379,19 +380,73 @@ TEST(FrameRenderer, GivingBackResetsThePenAndShowsTheCursorWhereItStands) {
   writeAt(model, 18, 5, "OK to Print Y/N");
   screen.present(model);
   EXPECT_FALSE(screen.terminal.cursorVisible);
+  screen.terminal.feed("\x1b[25;1Hleftover");  // below the form, from someone else
   screen.terminal.feed(screen.renderer.giveBack());
   EXPECT_TRUE(screen.terminal.cursorVisible);
   EXPECT_EQ(screen.terminal.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
-  EXPECT_EQ(screen.terminal.cursorRow(), 18);
-  EXPECT_EQ(screen.terminal.cursorColumn(), 20);
+  EXPECT_TRUE(showsModelAboveACleanLine(screen.terminal, model, 23, screenRows, screenColumns));
   screen.terminal.feed("after");
-  EXPECT_EQ(screen.terminal.cell(18, 20).foreground, -1);
-  EXPECT_EQ(screen.terminal.cell(18, 20).background, -1);
+  EXPECT_EQ(screen.terminal.cell(24, 1).foreground, -1);
+  EXPECT_EQ(screen.terminal.cell(24, 1).background, -1);
   // Given back twice: nothing more. Taken up again: everything again.
   EXPECT_EQ(screen.renderer.giveBack(), "");
   screen.present(model);
   EXPECT_TRUE(showsModel(screen.terminal, model, screenRows, screenColumns));
   EXPECT_FALSE(screen.terminal.cursorVisible);
+}
+
+// The clean line goes under the lowest row that shows anything: a light
+// grey row, a glyph, the legend; where that is the terminal's last row,
+// the terminal scrolls up one row to make it. A screen showing nothing
+// (the normal end's clear) keeps its cursor where the model has it.
+TEST(FrameRenderer, TheCleanLineComesUnderTheLowestRowShowingAnything) {
+  struct Case {
+    const char* name;
+    std::function<void(TextConsole&)> draw;
+    int terminalRows;
+    int cursorRowAfter;
+    int scrolled;
+  };
+  const auto writeRow = [](int row, Colours colours, const char* text) {
+    return [=](TextConsole& c) {
+      c.setColours(colours);
+      writeAt(c, row, 1, text);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"a text on row 3", writeRow(3, greyOnBlack, "text"), 25, 4, 0},
+      {"a grey blank on row 10", writeRow(10, blackOnGrey, " "), 25, 11, 0},
+      {"black blanks only", writeRow(10, greyOnBlack, "    "), 25, 2, 0},
+      {"the legend on row 25", [](TextConsole& c) { c.setLegendShown(true); }, 25, 25, 1},
+      {"a 30-row terminal", [](TextConsole& c) { c.setLegendShown(true); }, 30, 26, 0},
+      {"the last row of a 24-row terminal", writeRow(24, greyOnBlack, "x"), 24, 24, 1},
+  };
+  for (const Case& c : cases) {
+    TextConsole model;
+    model.placeCursor(2, 1, Step::EnterLine1);
+    c.draw(model);
+    model.placeCursor(2, 1, Step::EnterLine1);
+    Screen screen(xterm(), c.terminalRows, screenColumns);
+    screen.present(model);
+    screen.terminal.feed(screen.renderer.giveBack());
+    EXPECT_EQ(screen.terminal.cursorRow(), c.cursorRowAfter) << c.name;
+    EXPECT_EQ(screen.terminal.cursorColumn(), 1) << c.name;
+    EXPECT_EQ(screen.terminal.scrolledLines, c.scrolled) << c.name;
+  }
+}
+
+// Nothing drawn (a failure before the form): a hidden cursor is the only
+// change, and giving back shows it again without moving it.
+TEST(FrameRenderer, BeforeTheFirstDrawingOnlyTheCursorIsHidden) {
+  TextConsole model;
+  Screen screen(xterm());
+  screen.terminal.feed("\x1b[5;7H");
+  screen.present(model);
+  EXPECT_FALSE(screen.terminal.cursorVisible);
+  screen.terminal.feed(screen.renderer.giveBack());
+  EXPECT_TRUE(screen.terminal.cursorVisible);
+  EXPECT_EQ(screen.terminal.cursorRow(), 5);
+  EXPECT_EQ(screen.terminal.cursorColumn(), 7);
 }
 
 }  // namespace

@@ -65,6 +65,36 @@ inline std::string describe(const ShownCell& c) {
          " bg " + std::to_string(c.background) + (c.reverse ? " reverse" : "") + (c.bold ? " bold" : "");
 }
 
+inline bool sameCell(const ShownCell& shown, const ShownCell& expected) {
+  return shown.character == expected.character && shown.foreground == expected.foreground &&
+         shown.background == expected.background && shown.reverse == expected.reverse;
+}
+
+// After the terminal is given back: the model's rows down to `lowest`,
+// every row below erased for the shell, and the cursor at column 1 of the
+// first of them.
+inline ::testing::AssertionResult showsModelAboveACleanLine(const VirtualTerminal& terminal, const TextConsole& model,
+                                                            int lowest, int rows, int columns) {
+  const ShownCell erased{U' ', -1, -1, false, false};
+  std::string mismatches;
+  for (int row = 1; row <= rows && mismatches.size() < 400; ++row) {
+    for (int column = 1; column <= std::min(columns, screenColumns); ++column) {
+      const ShownCell expected = row <= lowest ? expectedCell(model.cell(row, column), Video::Colour) : erased;
+      if (!sameCell(terminal.cell(row, column), expected)) {
+        mismatches += "\n  row " + std::to_string(row) + " column " + std::to_string(column) + ": shows " +
+                      describe(terminal.cell(row, column)) + ", expected " + describe(expected);
+        break;
+      }
+    }
+  }
+  if (terminal.cursorRow() != lowest + 1 || terminal.cursorColumn() != 1) {
+    mismatches += "\n  cursor at " + std::to_string(terminal.cursorRow()) + "," +
+                  std::to_string(terminal.cursorColumn());
+  }
+  if (mismatches.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << mismatches;
+}
+
 // Every cell the terminal has room for, and the cursor.
 inline ::testing::AssertionResult showsModel(const VirtualTerminal& terminal, const TextConsole& model, int rows,
                                       int columns, Video video = Video::Colour) {
@@ -74,9 +104,7 @@ inline ::testing::AssertionResult showsModel(const VirtualTerminal& terminal, co
     for (int column = 1; column <= std::min(columns, screenColumns); ++column) {
       const ShownCell shown = terminal.cell(row, column);
       const ShownCell expected = expectedCell(model.cell(row, column), video);
-      const bool same = shown.character == expected.character && shown.foreground == expected.foreground &&
-                        shown.background == expected.background && shown.reverse == expected.reverse;
-      if (!same && ++count <= 5) {
+      if (!sameCell(shown, expected) && ++count <= 5) {
         mismatches += "\n  row " + std::to_string(row) + " column " + std::to_string(column) + ": shows " +
                       describe(shown) + ", model " + describe(expected);
       }

@@ -170,8 +170,9 @@ TEST(Terminal, RawModeWhileInUseAndTheModesAsFoundAfterwards) {
   EXPECT_TRUE(sameModes(pty.modes(), found));
   screen.feed(pty.drain());
   EXPECT_TRUE(screen.cursorVisible);
-  EXPECT_EQ(screen.cursorRow(), model.cursorRow());
-  EXPECT_EQ(screen.cursorColumn(), model.cursorColumn());
+  // Below the instruction line, the form's lowest.
+  EXPECT_EQ(screen.cursorRow(), 24);
+  EXPECT_EQ(screen.cursorColumn(), 1);
 
   // Given back: later frames, a second give-back and the end send nothing.
   model.writeText("late");
@@ -299,7 +300,8 @@ TEST(Terminal, TheControllingTerminalOrNone) {
   screen.feed(pty.drain());
   TextConsole model;
   drawForm(model);
-  EXPECT_TRUE(showsModel(screen, model, 25, 80));
+  // Below the instruction line, the form's lowest, a clean line for the shell.
+  EXPECT_TRUE(showsModelAboveACleanLine(screen, model, 23, 25, 80));
   EXPECT_TRUE(screen.cursorVisible) << "given back at the end";
 }
 
@@ -344,7 +346,8 @@ TEST(Terminal, AResizeRepaintsAtTheNewSize) {
   screen.feed(pty.drain());
   TextConsole model;
   drawForm(model);
-  EXPECT_TRUE(showsModel(screen, model, 24, 40));
+  // The form as 40 columns show it, given back below its instruction line.
+  EXPECT_TRUE(showsModelAboveACleanLine(screen, model, 23, 24, 40));
 }
 
 TEST(Terminal, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {

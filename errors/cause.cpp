@@ -1,0 +1,120 @@
+#include "errors/cause.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "errors/fatal_error.h"
+
+namespace quimbrel {
+namespace {
+
+// {on} is the subject, {why} the reason. A subject comes from outside (a
+// folder name, the bytes of env.dat, LPT1), so it is shown with its
+// control and non-ASCII bytes escaped: nothing read from a file may reach
+// the terminal as a command.
+struct Words {
+  Failure failure;
+  std::string_view text;
+};
+
+constexpr std::array<Words, 28> causeWords = {{
+    {Failure::NoCurrentDirectory, "cannot tell the current folder: {why}"},
+    {Failure::SettingsMissing, "env.dat not found in {on} (the settings file: see quimbrel(1))"},
+    {Failure::SettingsPathNotFound, "env.dat in {on}: {why} (the settings file: see quimbrel(1))"},
+    {Failure::SettingsDenied, "env.dat in {on}: {why}: the settings file must be readable by your user"},
+    {Failure::SettingsIsFolder, "env.dat in {on} is a folder: the settings file must be a file"},
+    {Failure::SettingsLocked, "env.dat in {on} is locked by another program: try again when it has done"},
+    {Failure::SettingsOpen, "cannot open env.dat in {on}: {why}"},
+    {Failure::SettingsRead, "cannot read env.dat in {on}: {why}"},
+    {Failure::SettingsClose, "cannot close env.dat in {on}: {why}"},
+    {Failure::SettingsEmpty, "env.dat is empty: it must hold a font mode and two numbers (see quimbrel(1))"},
+    {Failure::SettingsEnded,
+     "env.dat ended after the text \"{on}\": it must hold a font mode and two numbers, separated by commas "
+     "or CR LF (see quimbrel(1))"},
+    {Failure::SettingsEndedAfterLineFeeds,
+     "env.dat ended after the text \"{on}\": are its lines ended by LF alone? They must end with CR LF"},
+    {Failure::SettingsNumberTooLarge, "env.dat: the number \"{on}\" is too large"},
+    {Failure::SettingsTypeMark,
+     "env.dat: the number \"{on}\" does not fit its type mark (% takes a whole number from -32768 to 32767, "
+     "& one from -2147483648 to 2147483647)"},
+    {Failure::SettingsTextTooLong, "env.dat: the font mode is longer than 32767 characters"},
+    {Failure::TerminalTooSmall,
+     "the terminal is {on}: too small for the form, which needs 80 columns and 24 rows"},
+    {Failure::InputEnded,
+     "standard input ended during the address: it must give five lines, each ended by CR, and the answers"},
+    {Failure::PrinterMissing, "printer {on}: {why} (set LPT1 to your printer, see quimbrel(1))"},
+    {Failure::PrinterDenied, "printer {on}: {why}: is your user in the lp group?"},
+    {Failure::PrinterNotADevice,
+     "printer {on} is not a character device (set LPT1 to your printer, see quimbrel(1))"},
+    {Failure::PrinterRawMode, "printer {on}: cannot pass bytes to it unchanged: {why}"},
+    {Failure::PrinterOpen, "printer {on}: {why}"},
+    {Failure::PrinterAddress,
+     "printer {on}: not a network printer's address (socket://HOST or socket://HOST:PORT, see quimbrel(1))"},
+    {Failure::PrinterNotReady, "printer {on} did not take a byte in time: is it switched on and on line?"},
+    {Failure::PrinterOutOfPaper, "printer {on} is out of paper"},
+    {Failure::PrinterOffLine, "printer {on} is off line or switched off"},
+    {Failure::PrinterWriteFault, "printer {on} reports a fault: see its panel"},
+    {Failure::PrinterWrite, "printer {on}: {why}"},
+}};
+
+constexpr std::size_t longestSubject = 80;
+
+std::string escaped(std::string_view subject) {
+  std::string text;
+  for (const char c : subject.substr(0, longestSubject)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      text += c;
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(byte));
+      text += hex;
+    }
+  }
+  if (subject.size() > longestSubject) text += "...";
+  return text;
+}
+
+void replace(std::string& text, std::string_view mark, const std::string& by) {
+  const std::size_t at = text.find(mark);
+  if (at != std::string::npos) text.replace(at, mark.size(), by);
+}
+
+std::string wordsOf(const Cause& cause) {
+  for (const Words& words : causeWords) {
+    if (words.failure != cause.failure) continue;
+    std::string text(words.text);
+    replace(text, "{on}", escaped(cause.subject));
+    replace(text, "{why}", escaped(cause.reason));
+    return text;
+  }
+  return "unknown failure";
+}
+
+// What a step works on, for a failure that came without words of its own.
+std::string_view subjectOf(Step step) {
+  if (step <= Step::CloseSettings) return "env.dat";
+  if (step == Step::PlaceStampBoxCursor) return "the terminal";
+  if (step <= Step::EnterLine5) return "standard input";
+  return "the printer";
+}
+
+}  // namespace
+
+std::string midSentence(std::string text) {
+  // Only a capital followed by a small letter: "EOF" or "I/O" stay as they are.
+  if (text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z') {
+    text[0] = static_cast<char>(text[0] + ('a' - 'A'));
+  }
+  return text;
+}
+
+std::string systemText(int errorNumber) { return midSentence(std::strerror(errorNumber)); }
+
+std::string causeLine(const FatalError& error) {
+  if (error.cause) return "quimbrel: " + wordsOf(*error.cause);
+  return "quimbrel: " + std::string(subjectOf(error.step)) + ": " + midSentence(std::string(errorMessage(error.code)));
+}
+
+}  // namespace quimbrel
