@@ -13,6 +13,7 @@ enum class KeyId : std::uint8_t {
   Tab,          // only as Shift-Tab; a plain Tab is the character 9
   PrintScreen,  // only as Ctrl-PrtSc
   Break,        // Ctrl-Break
+  NoGlyph,      // a character typed that code page 437 has no glyph for
 };
 
 namespace modifier {

@@ -92,6 +92,8 @@ constexpr KeyRule keyTable[] = {
     {namedRun(KeyId::F1, KeyId::F12, shift), {Bell, Unchanged}},
     {namedRun(KeyId::F1, KeyId::F12, ctrl), {Bell, Unchanged}},
     {namedRun(KeyId::F1, KeyId::F12, alt), {Bell, Unchanged}},
+    // A character typed that the text cannot hold: refused like the others.
+    {named(KeyId::NoGlyph), {Bell, Unchanged}},
     // The characters that are typed; Ctrl-Backspace yields 127.
     {characters(32, 255), {EnterCharacter, Unchanged}},
     {character(1), {EnterCharacter, Unchanged}},

@@ -18,7 +18,7 @@ constexpr std::array<const char*, 8> terminalTypes = {
 
 constexpr std::uint8_t pcModifiers = modifier::shift | modifier::ctrl | modifier::alt;
 
-bool isNamed(KeyId id) { return id != KeyId::Character && id <= KeyId::Break; }
+bool isNamed(KeyId id) { return id != KeyId::Character && id <= KeyId::NoGlyph; }
 
 // The keys of keyboard.h: a character (without modifiers), Alt with a
 // printable ASCII key (letters in lower case), Ctrl-2, or a named key with
@@ -38,6 +38,7 @@ std::string keyViolation(const Key& key) {
   if (key.id == KeyId::Tab && key.modifiers != modifier::shift) return "Tab as a named key without Shift";
   if (key.id == KeyId::PrintScreen && key.modifiers != modifier::ctrl) return "PrtSc without Ctrl";
   if (key.id == KeyId::Break && key.modifiers != modifier::none) return "Ctrl-Break with modifiers";
+  if (key.id == KeyId::NoGlyph && key.modifiers != modifier::none) return "a character without a glyph, with modifiers";
   return "";
 }
 

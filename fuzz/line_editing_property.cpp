@@ -12,7 +12,7 @@ namespace {
 
 constexpr Step entryStep = Step::EnterLine3;
 constexpr std::uint8_t legendKeyCode = 20;  // Ctrl-T
-constexpr int lastNamedKey = static_cast<int>(KeyId::Break);
+constexpr int lastNamedKey = static_cast<int>(KeyId::NoGlyph);
 constexpr std::size_t sceneBytes = 3;
 
 using Row = std::array<Cell, screenColumns>;

@@ -142,7 +142,7 @@ constexpr int steadyUnderline = 4;
 
 }  // namespace
 
-std::optional<TerminalCapabilities> loadTerminfo(const char* terminalType, int fd) {
+std::optional<TerminalCapabilities> loadTerminfo(const char* terminalType, int fd, std::vector<KeyString>* keys) {
   TERMINAL* const previous = cur_term;
   int status = 0;
   if (setupterm(terminalType, fd, &status) != 0) return std::nullopt;
@@ -177,6 +177,7 @@ std::optional<TerminalCapabilities> loadTerminfo(const char* terminalType, int f
   c.backColourErase = tigetflag("bce") > 0;
   c.defaultRows = std::max(0, tigetnum("lines"));
   c.defaultColumns = std::max(0, tigetnum("cols"));
+  if (keys != nullptr) *keys = keyStringsOfCurrentEntry();
   // Everything needed is copied; whoever had terminfo loaded before keeps it.
   TERMINAL* const loaded = set_curterm(previous);
   if (loaded != previous) del_curterm(loaded);

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/text_console.h"
+#include "terminal/terminfo_keys.h"
 
 namespace quimbrel {
 
@@ -53,8 +55,10 @@ struct TerminalCapabilities {
 };
 
 // The capabilities of `terminalType` from the terminfo database, nullopt
-// when it has no entry. `fd` is the terminal the entry is for.
-std::optional<TerminalCapabilities> loadTerminfo(const char* terminalType, int fd);
+// when it has no entry. `fd` is the terminal the entry is for. With `keys`,
+// the entry's key strings go there too, from the same reading.
+std::optional<TerminalCapabilities> loadTerminfo(const char* terminalType, int fd,
+                                                 std::vector<KeyString>* keys = nullptr);
 
 // How one code page 437 glyph goes to the terminal.
 struct GlyphEncoding {

@@ -1,48 +1,58 @@
 #pragma once
-// The bytes a terminal sends for its keys, turned into PC keystrokes.
+// The bytes a terminal sends for its keys, turned into PC keystrokes: the
+// frames of key_framer looked up in the terminal's own key strings, then
+// in the forms xterm and its kind send with modifiers.
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "console/keyboard.h"
-
-struct TermKey;
+#include "terminal/key_framer.h"
+#include "terminal/terminfo_keys.h"
 
 namespace quimbrel {
 
 class KeyDecoder {
  public:
-  // termName: the terminal type whose terminfo key strings are understood
-  // besides the xterm-style sequences; an unknown name leaves only the latter.
-  // Throws TerminalSetupError when libtermkey cannot be set up.
+  // terminfoKeys: the strings of the terminal's entry, already loaded.
+  explicit KeyDecoder(const std::vector<KeyString>& terminfoKeys);
+  // Loads the entry of `termName` for itself; a name without an entry
+  // leaves the xterm forms only.
   explicit KeyDecoder(const std::string& termName);
-  ~KeyDecoder();
-  KeyDecoder(const KeyDecoder&) = delete;
-  KeyDecoder& operator=(const KeyDecoder&) = delete;
 
   // The keys the bytes complete, oldest first. Bytes that may still be the
   // start of a longer sequence (a lone Esc) are held for the next call.
   std::vector<Key> decode(std::string_view bytes);
 
   // Whether bytes are held, and how long to wait for more before finish().
-  bool holdsPartial() const;
+  bool holdsPartial() const { return framer_.holdsPartial(); }
   int partialWaitMilliseconds() const;
   // Takes the held bytes as they stand: a lone Esc is the Esc key.
   std::vector<Key> finish();
 
-  void discard();
+  void discard() { framer_.reset(); }
+
+  // The terminal's answer to the question for its cursor style (DECRQSS
+  // for DECSCUSR), whenever it came: never a key.
+  bool cursorStyleReplied() const { return cursorStyleReplied_; }
+  // The style it gave (a DECSCUSR number); none when it did not say.
+  std::optional<int> reportedCursorStyle() const { return cursorStyle_; }
 
  private:
-  struct Release {
-    void operator()(TermKey* handle) const;
-  };
-  std::unique_ptr<TermKey, Release> handle_;
-  // Control sequences reach libtermkey only whole and only in the shapes it
-  // parses safely; these hold the one being read (or a lone Esc) meanwhile.
-  std::string heldSequence_;
-  int utf8BytesToCome_ = 0;
+  std::vector<Key> keysOf(const std::vector<Frame>& frames);
+  std::optional<Key> keyOf(const Frame& frame) const;
+  void takeReply(const Frame& frame);
+
+  KeyFramer framer_;
+  std::unordered_map<std::string, Key> terminfoKeys_;  // by the canonical bytes of their frame
+  bool cursorStyleReplied_ = false;
+  std::optional<int> cursorStyle_;
 };
+
+// The question KeyDecoder recognises the answer of.
+inline constexpr std::string_view cursorStyleQuestion = "\x1bP$q q\x1b\\";
 
 }  // namespace quimbrel

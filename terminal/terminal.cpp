@@ -50,10 +50,10 @@ bool noColourRequested() {
   return value != nullptr && *value != '\0';
 }
 
-TerminalCapabilities capabilitiesOf(int fd) {
+TerminalCapabilities capabilitiesOf(int fd, std::vector<KeyString>& keys) {
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0') throw setupError("TERM is not set");
-  std::optional<TerminalCapabilities> capabilities = loadTerminfo(type, fd);
+  std::optional<TerminalCapabilities> capabilities = loadTerminfo(type, fd, &keys);
   if (!capabilities) throw setupError("no terminfo entry for TERM '" + std::string(type) + "'");
   if (capabilities->cursorAddress.empty()) {
     throw setupError("terminal type '" + std::string(type) + "' cannot place the cursor");
@@ -116,19 +116,25 @@ std::unique_ptr<Terminal> Terminal::openControlling(TextConsole& model) {
 
 std::unique_ptr<Terminal> Terminal::adopt(int fd, TextConsole& model) {
   DescriptorGuard guard{fd};
-  TerminalCapabilities capabilities = capabilitiesOf(fd);
+  std::vector<KeyString> keys;
+  TerminalCapabilities capabilities = capabilitiesOf(fd, keys);
   termios found{};
   if (tcgetattr(fd, &found) != 0) throw setupError("cannot read the terminal modes", errno);
   // Output that would block waits in poll, where a termination ends it.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  std::unique_ptr<Terminal> terminal(new Terminal(fd, model, found, std::move(capabilities)));
+  std::unique_ptr<Terminal> terminal(new Terminal(fd, model, found, std::move(capabilities), keys));
   guard.released = true;
   if (!terminal->enterRawMode()) throw setupError("cannot set the terminal modes", errno);
   return terminal;
 }
 
-Terminal::Terminal(int fd, TextConsole& model, const termios& found, TerminalCapabilities capabilities)
-    : fd_(fd), model_(model), found_(std::make_unique<termios>(found)), renderer_(std::move(capabilities), 0, 0) {
+Terminal::Terminal(int fd, TextConsole& model, const termios& found, TerminalCapabilities capabilities,
+                   const std::vector<KeyString>& keys)
+    : fd_(fd),
+      model_(model),
+      found_(std::make_unique<termios>(found)),
+      renderer_(std::move(capabilities), 0, 0),
+      decoder_(keys) {
   takeNewSize();
 }
 

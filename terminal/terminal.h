@@ -8,6 +8,7 @@
 
 #include "console/display.h"
 #include "terminal/frame_renderer.h"
+#include "terminal/key_decoder.h"
 #include "console/text_console.h"
 
 struct termios;
@@ -35,6 +36,8 @@ class Terminal final : public Display {
   Terminal& operator=(const Terminal&) = delete;
 
   int inputFd() const;
+  // The decoder of the terminal's keys and replies, for its keyboard.
+  KeyDecoder& keyDecoder() { return decoder_; }
   // One write of the frame; nothing once given back.
   void present() override;
   void handleSignals() override;
@@ -43,7 +46,8 @@ class Terminal final : public Display {
   void giveBack();
 
  private:
-  Terminal(int fd, TextConsole& model, const termios& found, TerminalCapabilities capabilities);
+  Terminal(int fd, TextConsole& model, const termios& found, TerminalCapabilities capabilities,
+           const std::vector<KeyString>& keys);
 
   bool enterRawMode() const;
   void restoreFoundModes() const;
@@ -55,6 +59,7 @@ class Terminal final : public Display {
   TextConsole& model_;
   std::unique_ptr<termios> found_;
   FrameRenderer renderer_;
+  KeyDecoder decoder_;
   bool givenBack_ = false;
 };
 

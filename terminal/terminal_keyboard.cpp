@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 
 #include <poll.h>
 #include <termios.h>
@@ -13,11 +12,6 @@
 
 namespace quimbrel {
 namespace {
-
-std::string termFromEnvironment() {
-  const char* term = std::getenv("TERM");
-  return term != nullptr ? term : "";
-}
 
 // The wake descriptor is readable once a signal has been recorded. A
 // repaint after a resize or a continue is shown at once, not at the next key.
@@ -54,11 +48,8 @@ bool readableNow(int fd) {
   return poll(&watched, 1, 0) > 0 && (watched.revents & readyEvents);
 }
 
-TerminalKeyboard::TerminalKeyboard(int ttyFd, Display& display)
-    : TerminalKeyboard(ttyFd, display, termFromEnvironment()) {}
-
-TerminalKeyboard::TerminalKeyboard(int ttyFd, Display& display, const std::string& termName)
-    : ttyFd_(ttyFd), display_(display), decoder_(termName) {}
+TerminalKeyboard::TerminalKeyboard(int ttyFd, Display& display, KeyDecoder& decoder)
+    : ttyFd_(ttyFd), display_(display), decoder_(decoder) {}
 
 std::optional<Key> TerminalKeyboard::waitKey() {
   while (waiting_.empty()) {

@@ -17,9 +17,9 @@ namespace quimbrel {
 // QuietEnding; SIGINT from outside gives Key{Break}.
 class TerminalKeyboard final : public Keyboard {
  public:
-  // The terminal type is taken from TERM.
-  TerminalKeyboard(int ttyFd, Display& display);
-  TerminalKeyboard(int ttyFd, Display& display, const std::string& termName);
+  // The decoder knows the terminal's key strings; it may be shared with
+  // whoever reads the terminal's replies after the keyboard.
+  TerminalKeyboard(int ttyFd, Display& display, KeyDecoder& decoder);
 
   std::optional<Key> waitKey() override;
   bool keyWaiting() override;
@@ -32,7 +32,7 @@ class TerminalKeyboard final : public Keyboard {
 
   int ttyFd_;
   Display& display_;
-  KeyDecoder decoder_;
+  KeyDecoder& decoder_;
   std::deque<Key> waiting_;
 };
 

@@ -237,9 +237,10 @@ TEST(KeyDecoding, Utf8CharactersBecomeCodePage437) {
       {"\xc3\xa9", {characterKey(130)}},   // é
       {"\xe2\x96\x91", {characterKey(176)}},  // light shade
       {"\xc2\xa3", {characterKey(156)}},   // pound sign
-      {"\xe2\x82\xac", {}},                // euro sign: no such glyph
-      {"\xf0\x9f\x98\x80", {}},            // an emoji
-      {"\xe2\x82\xac" "a", {characterKey('a')}},
+      // No such glyph: a key that is refused, like the euro sign, an emoji.
+      {"\xe2\x82\xac", {namedKey(KeyId::NoGlyph)}},
+      {"\xf0\x9f\x98\x80", {namedKey(KeyId::NoGlyph)}},
+      {"\xe2\x82\xac" "a", {namedKey(KeyId::NoGlyph), characterKey('a')}},
       // Continuation bytes that are 8-bit control introducers elsewhere.
       {"\xe2\x95\x9b~", {characterKey(190), characterKey('~')}},
       {"\xe2\x95\x9dM", {characterKey(188), characterKey('M')}},

@@ -189,9 +189,10 @@ class TerminalKeyboardTest : public ::testing::Test {
   int master_ = -1;
   int slave_ = -1;
   ScriptedDisplay display_;
+  KeyDecoder decoder_{"xterm"};
   std::optional<TerminalKeyboard> keyboard_;
   TerminalKeyboard& keyboard() {
-    if (!keyboard_) keyboard_.emplace(slave_, display_, "xterm");
+    if (!keyboard_) keyboard_.emplace(slave_, display_, decoder_);
     return *keyboard_;
   }
 };
