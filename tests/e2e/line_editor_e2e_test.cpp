@@ -216,6 +216,41 @@ TEST_F(LineEditorTest, TheLineHoldsAtMost255CharactersAndTheBellSaysNoMore) {
   expectPrinted(s, text);
 }
 
+struct GlyphlessCase {
+  std::string name;
+  KeyList keys;
+  std::string text;  // in code page 437
+  int bells;
+  friend void PrintTo(const GlyphlessCase& c, std::ostream* out) { *out << c.name; }
+};
+
+// "São Łódź €": ã, Ł, ź and € have no glyph in code page 437 (ó has), so
+// each is refused with the bell and the others go in, typed one by one or
+// in one write.
+const GlyphlessCase glyphlessCases[] = {
+    {"TypedOneByOne", {"S", "\xc3\xa3", "o", " ", "\xc5\x81", "\xc3\xb3", "d", "\xc5\xba", " ", "\xe2\x82\xac"},
+     "So \xa2" "d ", 4},
+    {"PastedInOneWrite", {"S\xc3\xa3o \xc5\x81\xc3\xb3" "d\xc5\xba \xe2\x82\xac"}, "So \xa2" "d ", 4},
+    {"AnEmojiAlone", {"\xf0\x9f\x98\x80"}, "", 1},
+};
+
+class GlyphlessTest : public LineEditorTest, public ::testing::WithParamInterface<GlyphlessCase> {};
+
+TEST_P(GlyphlessTest, CharactersWithoutAGlyphAreRefusedWithTheBell) {
+  const GlyphlessCase& typed = GetParam();
+  PtySession& s = startProgram();
+  typeKeys(s, typed.keys);
+  ExpectedScreen expected = freshForm();
+  expected.write(12, 34, blackOnGrey, typed.text);
+  EXPECT_TRUE(showsScreen(s.screen(), expected));
+  expectCursorAtIndex(s.screen(), static_cast<int>(typed.text.size()));
+  EXPECT_EQ(s.screen().bells(), typed.bells);
+  expectPrinted(s, typed.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, GlyphlessTest, ::testing::ValuesIn(glyphlessCases),
+                         [](const auto& info) { return info.param.name; });
+
 struct BreakCase {
   std::string name;
   std::vector<std::string> linesBefore;  // entered before the break

@@ -21,6 +21,7 @@ std::vector<std::pair<std::string, std::string>> otherKeys() {
       {"Enter", std::string(keys::enter)}, {"Esc", std::string(keys::escape)}, {"digit", "7"},
       {"space", " "},                      {"Up", std::string(keys::up)},      {"F1", std::string(keys::f1)},
       {"Ctrl-C", keys::ctrl('c')},         {"Alt-x", keys::alt('x')},
+      {"a character without a code page 437 glyph (the euro sign)", "\xe2\x82\xac"},
   };
 }
 

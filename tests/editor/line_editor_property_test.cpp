@@ -47,6 +47,7 @@ const PaletteKey editingKeys[] = {
     {ctrlKey('J'), Op::CtrlJ},
     {key(KeyId::Up), Op::Bell},
     {altKey('x'), Op::Bell},
+    {key(KeyId::NoGlyph), Op::Bell},
     {key(KeyId::F3), Op::Ignore},
     {altKey(','), Op::Ignore},
     {ctrlT, Op::Legend},

@@ -98,7 +98,7 @@ std::vector<KeyCase> keyCases() {
         key(KeyId::PrintScreen, ctrl), key(KeyId::F1, shift), key(KeyId::F10, shift), key(KeyId::F1, ctrl),
         key(KeyId::F10, ctrl), key(KeyId::F1, alt), key(KeyId::F10, alt), key(KeyId::F11, shift),
         key(KeyId::F12, shift), key(KeyId::F11, ctrl), key(KeyId::F12, ctrl), key(KeyId::F11, alt),
-        key(KeyId::F12, alt)},
+        key(KeyId::F12, alt), key(KeyId::NoGlyph)},
        {}, "ab", 1, L, 1, field("ab")},
       {"other keys without a character do nothing, without a bell",
        abInsertingAt1,

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +51,30 @@ TEST(KeyDecodingRegression, FoundInputs) {
   EXPECT_EQ(fuzzing::keyDecodingViolation(bytesOf("\x01\x1f\x1b[\x8b\x8b\x8b[27;5[A\x1b[0~\x1b-[4~\x1b[[E")), "");
   // After Esc [ [ anything but a letter goes on as it would alone.
   EXPECT_EQ(fuzzing::keyDecodingViolation(bytesOf("\x01\x00\x1b[[\x1b[<1A\x1b[[")), "");
+}
+
+// Inputs that crashed, read uninitialised memory in, or were typed as text
+// by the key library used before: an 8-bit CSI with an intermediate, a
+// mode report, an OSC ended by BEL, a 1,000-digit CSI, an unended DCS.
+// Terminal type 0 (xterm-256color), each cut into reads of 1, 2 and 7.
+TEST(KeyDecodingRegression, RepliesThatBrokeTheKeyLibrary) {
+  const std::vector<std::string> inputs = {
+      "\x9b$B",
+      "\x1b[?2004;2$y",
+      "\x1b]11;rgb:0000/0000/0000\x07",
+      "\x1b[" + std::string(1000, '9') + "A",
+      "\x1bP1$r2 q typed after",
+  };
+  for (const std::string& bytes : inputs) {
+    for (const char readSize : {0, 1, 6}) {
+      std::vector<std::uint8_t> input(2 + bytes.size());
+      input[1] = static_cast<std::uint8_t>(readSize);
+      std::copy(bytes.begin(), bytes.end(), input.begin() + 2);
+      EXPECT_EQ(fuzzing::keyDecodingViolation(input), "") << bytes.substr(0, 20) << " in reads of " << readSize + 1;
+    }
+    KeyDecoder decoder("xterm-256color");
+    EXPECT_EQ(decodedInReadsOf(decoder, bytes + "\x1b[A", 3), std::vector<Key>{namedKey(KeyId::Up)});
+  }
 }
 
 // The seeds of the other two targets: the rules hold for the inputs the

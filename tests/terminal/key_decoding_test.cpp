@@ -1,6 +1,7 @@
 #include "terminal/key_decoder.h"
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -279,10 +280,10 @@ TEST(KeyDecoding, UnknownSequencesGiveNoKey) {
   }
 }
 
-// Byte sequences that crash or mislead libtermkey 0.22 when it parses them
-// (out-of-range table reads, numbers read that were never given). No
-// terminal sends them as keys; they must pass without harm, and the decoder
-// must go on working.
+// Byte sequences no terminal sends as keys, in shapes easy to misread
+// (intermediates before a cursor final, private markers, missing or too
+// many numbers, introducers left behind). They must pass without harm, and
+// the decoder must go on working.
 TEST(KeyDecoding, SequencesHarmfulToTheParserAreDropped) {
   const std::vector<std::vector<std::string>> readsOfEachCase = {
       {"\x9b$B"},
@@ -310,6 +311,99 @@ TEST(KeyDecoding, SequencesHarmfulToTheParserAreDropped) {
     for (const std::string& read : reads) decoder.decode(read);
     decoder.finish();
     EXPECT_EQ(decoder.decode("\x1b[A"), Keys{namedKey(KeyId::Up)});
+  }
+}
+
+Keys decodedInReads(KeyDecoder& decoder, const std::string& bytes, std::size_t readSize) {
+  Keys keys;
+  for (std::size_t at = 0; at < bytes.size(); at += readSize) {
+    const Keys some = decoder.decode(bytes.substr(at, readSize));
+    keys.insert(keys.end(), some.begin(), some.end());
+  }
+  return keys;
+}
+
+// Terminal replies and strings around typed keys: none of their bytes is
+// typed, however the reads are cut, and the keys around them come through.
+TEST(KeyDecoding, RepliesAndStringsAroundKeysAreDropped) {
+  const std::string thousandDigits(1000, '7');
+  const std::vector<std::pair<std::string, Keys>> cases = {
+      {"a\x9b$Bb", {characterKey('a'), characterKey('b')}},              // 8-bit CSI with an intermediate
+      {"\x1b[?2004;2$ya", {characterKey('a')}},                         // a mode report
+      {"\x1b]11;rgb:0000/0000/0000\x07" "ab", {characterKey('a'), characterKey('b')}},  // OSC ended by BEL
+      {"\x1b]11;rgb:0000/0000/0000\x1b\\a", {characterKey('a')}},    // the same ended by ST
+      {"\x9d" "52;c;YQ==\x07" "a", {characterKey('a')}},                 // 8-bit OSC ended by BEL
+      {"\x1b[" + thousandDigits + "Ax", {characterKey('x')}},           // a CSI past every length
+      {"\x1b[" + thousandDigits + ";" + thousandDigits + "~x", {characterKey('x')}},
+      {"\x1bP" + std::string(3000, 'q') + "\x1b\\x", {characterKey('x')}},  // a DCS past every length
+      {"\x1b_Gi=1;OK\x1b\\x", {characterKey('x')}},                   // an APC reply
+      {"\x1b[200~pasted\x1b[201~", {characterKey('p'), characterKey('a'), characterKey('s'),
+                                      characterKey('t'), characterKey('e'), characterKey('d')}},
+      {"\x1b[I\x1b[Ox", {characterKey('x')}},                           // focus reports
+      {"\x1b[<0;12;5M\x1b[<0;12;5mx", {characterKey('x')}},            // mouse reports
+      {"\x1b[?1u\x1b[?62;22c\x1b[12;40Rx", {characterKey('x')}},     // keyboard flags, attributes, position
+      // A string cut off by the Esc of a key: the key counts.
+      {"\x1b]11;rgb:00\x1b[A", {namedKey(KeyId::Up)}},
+      {"\x1bP1$r\x1b[B", {namedKey(KeyId::Down)}},
+      // UTF-8 inside a string: 0x9C in a character is no ST.
+      {"\x1b]2;\xc5\x9c\x1b\\x", {characterKey('x')}},
+  };
+  for (const auto& [bytes, expected] : cases) {
+    for (const std::size_t readSize : {std::size_t{1}, std::size_t{3}, bytes.size()}) {
+      SCOPED_TRACE(visible(bytes.substr(0, 60)) + " in reads of " + std::to_string(readSize));
+      KeyDecoder decoder("xterm-256color");
+      EXPECT_EQ(decodedInReads(decoder, bytes, readSize), expected);
+      EXPECT_TRUE(decoder.finish().empty());
+    }
+  }
+}
+
+// A string or sequence still open when the pause after it is over was not
+// a key: it is dropped, not typed, and the next key is itself again.
+TEST(KeyDecoding, UnterminatedSequenceIsDroppedAfterThePause) {
+  for (const std::string bytes : {"\x1bP1$r2 q", "\x1b]11;rgb:0000/00", "\x9b" "12;", "\x1b[?2004;2$",
+                                  "\x1bO5", "\x1b[[", "\x90"}) {
+    SCOPED_TRACE(visible(bytes));
+    KeyDecoder decoder("xterm-256color");
+    EXPECT_TRUE(decoder.decode(bytes).empty());
+    EXPECT_TRUE(decoder.holdsPartial());
+    EXPECT_TRUE(decoder.finish().empty());
+    EXPECT_EQ(decoder.decode("x"), Keys{characterKey('x')});
+  }
+}
+
+// The answer to the question for the cursor style, between typed keys and
+// cut anywhere: recorded, never a key.
+TEST(KeyDecoding, CursorStyleReplyIsRecorded) {
+  struct ReplyCase {
+    std::string reply;
+    bool replied;
+    std::optional<int> style;
+  };
+  const std::vector<ReplyCase> cases = {
+      {"\x1bP1$r4 q\x1b\\", true, 4},
+      {"\x1bP1$r0 q\x1b\\", true, 0},
+      {"\x90" "1$r6 q\x9c", true, 6},
+      {"\x1bP0$r2 q\x1b\\", true, 2},   // the validity flag the other way round
+      {"\x1bP0$r\x1b\\", true, std::nullopt},  // the question not understood
+      {"\x1bP1$r0m\x1b\\", false, std::nullopt},  // the answer to another question
+      {"\x1bP1$r4 q", false, std::nullopt},  // not ended
+      {"\x1b]1$r4 q\x1b\\", false, std::nullopt},
+  };
+  for (const ReplyCase& replyCase : cases) {
+    const std::string bytes = "a" + replyCase.reply + "b";
+    for (const std::size_t readSize : {std::size_t{1}, bytes.size()}) {
+      SCOPED_TRACE(visible(bytes) + " in reads of " + std::to_string(readSize));
+      KeyDecoder decoder("xterm-256color");
+      Keys keys = decodedInReads(decoder, bytes, readSize);
+      const Keys rest = decoder.finish();
+      keys.insert(keys.end(), rest.begin(), rest.end());
+      // An unended reply swallows what follows it up to the pause.
+      EXPECT_EQ(keys, replyCase.reply.ends_with("q") ? Keys{characterKey('a')}
+                                                     : (Keys{characterKey('a'), characterKey('b')}));
+      EXPECT_EQ(decoder.cursorStyleReplied(), replyCase.replied);
+      EXPECT_EQ(decoder.reportedCursorStyle(), replyCase.style);
+    }
   }
 }
 
