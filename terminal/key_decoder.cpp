@@ -9,7 +9,6 @@ namespace quimbrel {
 namespace {
 
 constexpr Key ctrlTwo{KeyId::Character, modifier::ctrl, '2'};
-constexpr std::uint8_t pcModifiers = modifier::shift | modifier::ctrl | modifier::alt;
 constexpr int escWaitMilliseconds = 50;
 
 // A control key with Ctrl reported apart (CSI u): the control code itself.
