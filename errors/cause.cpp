@@ -18,12 +18,14 @@ struct Words {
   std::string_view text;
 };
 
-constexpr std::array<Words, 28> causeWords = {{
+constexpr std::array<Words, 31> causeWords = {{
     {Failure::NoCurrentDirectory, "cannot tell the current folder: {why}"},
     {Failure::SettingsMissing, "env.dat not found in {on} (the settings file: see quimbrel(1))"},
     {Failure::SettingsPathNotFound, "env.dat in {on}: {why} (the settings file: see quimbrel(1))"},
     {Failure::SettingsDenied, "env.dat in {on}: {why}: the settings file must be readable by your user"},
     {Failure::SettingsIsFolder, "env.dat in {on} is a folder: the settings file must be a file"},
+    {Failure::SettingsNotAFile,
+     "env.dat in {on} is a FIFO, a device or a socket: the settings file must be a file"},
     {Failure::SettingsLocked, "env.dat in {on} is locked by another program: try again when it has done"},
     {Failure::SettingsOpen, "cannot open env.dat in {on}: {why}"},
     {Failure::SettingsRead, "cannot read env.dat in {on}: {why}"},
@@ -39,6 +41,8 @@ constexpr std::array<Words, 28> causeWords = {{
      "env.dat: the number \"{on}\" does not fit its type mark (% takes a whole number from -32768 to 32767, "
      "& one from -2147483648 to 2147483647)"},
     {Failure::SettingsTextTooLong, "env.dat: the font mode is longer than 32767 characters"},
+    {Failure::SettingsNumberTooLong, "env.dat: a number is longer than 32767 characters"},
+    {Failure::SettingsTooLong, "env.dat: no three settings in its first mebibyte"},
     {Failure::TerminalTooSmall,
      "the terminal is {on}: too small for the form, which needs 80 columns and 24 rows"},
     {Failure::InputEnded,

@@ -49,7 +49,7 @@ std::string valuesViolation(const Settings& settings) {
   if (!std::isfinite(settings.topLines) || !std::isfinite(settings.leftMargin)) {
     return "a number beyond single precision was stored instead of failing with Overflow";
   }
-  if (settings.fontMode.size() > maxTextFieldBytes) return "a text field longer than the limit";
+  if (settings.fontMode.size() > maxFieldBytes) return "a text field longer than the limit";
   for (char c : settings.fontMode) {
     if (c >= 'a' && c <= 'z') return "a lower-case letter left in the font mode";
   }

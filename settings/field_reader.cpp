@@ -1,7 +1,5 @@
 #include "settings/field_reader.h"
 
-#include <limits>
-
 #include "settings/number_value.h"
 
 namespace quimbrel {
@@ -20,15 +18,14 @@ constexpr std::uint8_t comma = 0x2C;
 // number conversion ignores; a text field drops them.
 enum class FieldKind { Text, Number };
 
-// The bytes of one field, bounded so that a runaway text cannot take all
-// memory.
+// The bytes of one field, bounded by maxFieldBytes.
 struct Collector {
   Step step;
-  std::size_t limit;
+  Failure tooLong;
   Text bytes;
 
   void add(std::uint8_t byte) {
-    if (bytes.size() == limit) throw FatalError(code::outOfStringSpace, step, Cause{Failure::SettingsTextTooLong});
+    if (bytes.size() == maxFieldBytes) throw FatalError(code::outOfStringSpace, step, Cause{tooLong});
     bytes.push_back(static_cast<char>(byte));
   }
 };
@@ -123,6 +120,8 @@ std::optional<std::uint8_t> FieldReader::readByte(Step step) {
       return std::nullopt;
     }
   }
+  if (examined_ == maxExaminedBytes) throw FatalError(code::outOfStringSpace, step, Cause{Failure::SettingsTooLong});
+  ++examined_;
   const std::uint8_t byte = buffer_[position_++];
   if (byte == endOfText) {
     ended_ = true;
@@ -148,7 +147,7 @@ void FieldReader::pushBack(std::uint8_t byte) { pushedBack_ = byte; }
 
 Text FieldReader::readTextField(Step step) {
   const std::uint8_t first = firstByteOfField(*this, step);
-  Collector collector{step, maxTextFieldBytes, {}};
+  Collector collector{step, Failure::SettingsTextTooLong, {}};
   if (first == quote) {
     collectQuoted(*this, step, collector);
   } else {
@@ -161,7 +160,7 @@ Text FieldReader::readTextField(Step step) {
 
 float FieldReader::readNumberField(Step step) {
   const std::uint8_t first = firstByteOfField(*this, step);
-  Collector collector{step, std::numeric_limits<std::size_t>::max(), {}};
+  Collector collector{step, Failure::SettingsNumberTooLong, {}};
   collectUnquoted(*this, step, FieldKind::Number, first, collector);
   lastField_ = collector.bytes;
   return numberValue(collector.bytes, step);

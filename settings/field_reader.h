@@ -21,9 +21,15 @@ class ByteSource {
   virtual std::size_t read(std::span<std::uint8_t> into, Step step) = 0;
 };
 
-// The longest text field accepted; past it the memory for text counts as
-// exhausted.
-inline constexpr std::size_t maxTextFieldBytes = 32767;
+// The most bytes a field collects, text or number; past it the memory for
+// text counts as exhausted, so that a runaway field cannot take all memory.
+inline constexpr std::size_t maxFieldBytes = 32767;
+
+// The most bytes of the file examined for the three fields. Bytes that are
+// dropped or skipped (zeros, line feeds, spaces) collect nothing, so without
+// this a sparse file or a link to an endless source would be read for ever;
+// past it the memory for text counts as exhausted as well.
+inline constexpr std::size_t maxExaminedBytes = std::size_t{1} << 20;
 
 inline constexpr std::size_t fieldReaderBufferBytes = 512;
 
@@ -50,6 +56,7 @@ class FieldReader {
   std::array<std::uint8_t, fieldReaderBufferBytes> buffer_{};
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
+  std::size_t examined_ = 0;
   bool ended_ = false;
   std::optional<std::uint8_t> pushedBack_;
   std::optional<std::uint8_t> previousByte_;

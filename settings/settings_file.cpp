@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "errors/signals.h"
+
 namespace quimbrel {
 namespace {
 
@@ -31,7 +33,7 @@ constexpr std::array<HostErrorCode, 13> hostErrorCodes = {{
     {EACCES, code::pathFileAccessError, Failure::SettingsDenied},
     {EPERM, code::pathFileAccessError, Failure::SettingsDenied},
     {EISDIR, code::pathFileAccessError, Failure::SettingsIsFolder},
-    {EAGAIN, code::permissionDenied, Failure::SettingsLocked},  // a mandatory lock refusing the read
+    {EAGAIN, code::permissionDenied, Failure::SettingsLocked},  // another program's lock or lease
     {ENXIO, code::deviceUnavailable, Failure::SettingsOpen},
     {ENODEV, code::deviceUnavailable, Failure::SettingsOpen},
     {ENOMEDIUM, code::diskNotReady, Failure::SettingsOpen},
@@ -90,31 +92,50 @@ std::optional<std::string> caseVariant(const std::string& directory) {
                    Cause(entry ? entry->failureAtOpen : Failure::SettingsOpen, directory, systemText(errorNumber)));
 }
 
-int openReadOnly(const std::string& path) {
-  int descriptor;
-  do {
-    descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  } while (descriptor < 0 && errno == EINTR);
-  return descriptor;
+// Only a regular file (or a link to one) is read: a FIFO would hold the open
+// until a writer comes, a device may never end (/dev/zero) or act on being
+// opened. So the name is looked at before the open, and the open itself does
+// not wait, in case the name has changed meanwhile.
+void refuseUnlessRegular(const struct stat& status, const std::string& directory) {
+  if (S_ISREG(status.st_mode)) return;
+  if (S_ISDIR(status.st_mode)) failOpen(EISDIR, directory);
+  throw FatalError(code::pathFileAccessError, Step::OpenSettings, Cause(Failure::SettingsNotAFile, directory));
+}
+
+// A file another program holds a lease on refuses an open that does not
+// wait with EWOULDBLOCK: the sharing violation it is.
+int openWithoutWaiting(const std::string& path) {
+  for (;;) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor >= 0 || errno != EINTR) return descriptor;
+    signals::endIfTerminationRequested();
+  }
 }
 
 int openSettingsDescriptor(const std::string& directory) {
-  int descriptor = openReadOnly(inDirectory(directory, settingsFileName));
-  if (descriptor < 0 && errno == ENOENT) {
+  std::string path = inDirectory(directory, settingsFileName);
+  struct stat status {};
+  int looked = ::stat(path.c_str(), &status);
+  if (looked != 0 && errno == ENOENT) {
     const std::optional<std::string> variant = caseVariant(directory);
     if (!variant) failOpen(ENOENT, directory);
-    descriptor = openReadOnly(*variant);
+    path = *variant;
+    looked = ::stat(path.c_str(), &status);
   }
+  if (looked != 0) failOpen(errno, directory);
+  refuseUnlessRegular(status, directory);
+  const int descriptor = openWithoutWaiting(path);
   if (descriptor < 0) failOpen(errno, directory);
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    refuseUnlessRegular(status, directory);
+  }
   return descriptor;
 }
 
-// Linux opens a directory for reading and has no mandatory locks: a
-// directory is refused as access denied, and another program's write lock
-// on the file as the lock violation it would be elsewhere.
+// Linux has no mandatory locks: another program's write lock on the file is
+// refused as the lock violation it would be elsewhere.
 std::optional<int> refusalOfOpened(int descriptor) {
-  struct stat status {};
-  if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) return EISDIR;
   struct flock probe {};
   probe.l_type = F_RDLCK;
   probe.l_whence = SEEK_SET;
@@ -149,6 +170,7 @@ std::size_t SettingsFile::read(std::span<std::uint8_t> into, Step step) {
   for (;;) {
     const ssize_t count = ::read(descriptor_, into.data(), into.size());
     if (count >= 0) return static_cast<std::size_t>(count);
+    if (errno == EINTR) signals::endIfTerminationRequested();
     if (errno != EINTR) throw failure(errno, step, Failure::SettingsRead);
   }
 }

@@ -1,7 +1,13 @@
-// Starts that a careless caller or an unlucky machine makes: standard
-// streams left closed, a terminal that is not the controlling one.
+// Starts that a careless caller, a hostile user or an unlucky machine
+// makes: a settings file that never ends or is no file, standard streams
+// left closed, a terminal that is not the controlling one.
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <regex>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +20,76 @@ class HostileStartTest : public ProgramTest {
  protected:
   void SetUp() override { writeFile("env.dat", usualSettings); }
 };
+
+// Settings files made to exhaust the program. Each ends at once with its
+// report, in little memory; where the build allows it, under an address
+// space limit far below what collecting the file would take.
+struct SettingsFileCase {
+  std::string name;
+  std::function<void(const std::filesystem::path& file)> make;
+  std::string message;
+  friend void PrintTo(const SettingsFileCase& c, std::ostream* out) { *out << c.name; }
+};
+
+constexpr std::size_t hugeFieldBytes = std::size_t{64} << 20;
+
+// In pieces: the program starts as a copy of this process, whose peak
+// memory would count as the program's.
+void writeWithFiller(const std::filesystem::path& file, const std::string& before, char filler,
+                     const std::string& after) {
+  std::ofstream out(file, std::ios::binary);
+  out << before;
+  const std::string piece(std::size_t{1} << 16, filler);
+  for (std::size_t written = 0; written < hugeFieldBytes; written += piece.size()) out << piece;
+  out << after;
+}
+
+// A gibibyte of zeros that takes no disk.
+void makeSparseGibibyte(const std::filesystem::path& file) {
+  std::ofstream{file};
+  std::filesystem::resize_file(file, std::uintmax_t{1} << 30);
+}
+
+const SettingsFileCase settingsFileCases[] = {
+    {"ANumberOf64MiBOfDigits", [](const auto& file) { writeWithFiller(file, "X,", '1', ",2\r\n"); },
+     "Out of string space"},
+    {"ANumberOf64MiBOfLineFeeds", [](const auto& file) { writeWithFiller(file, "X,", '\n', ",2\r\n"); },
+     "Out of string space"},
+    {"ATextOf64MiBOfLineFeeds", [](const auto& file) { writeWithFiller(file, "X", '\n', ",1,2\r\n"); },
+     "Out of string space"},
+    {"AGibibyteOfZeros", makeSparseGibibyte, "Out of string space"},
+    {"AFifoWithoutAWriter", [](const auto& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); },
+     "Path/File access error"},
+    {"ALinkToDevZero", [](const auto& file) { std::filesystem::create_symlink("/dev/zero", file); },
+     "Path/File access error"},
+};
+
+// Well below the two copies of the field that collecting it took; a
+// sanitizer build maps terabytes of shadow memory and cannot run limited.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::optional<std::size_t> settingsAddressSpace;
+#else
+constexpr std::optional<std::size_t> settingsAddressSpace = std::size_t{64} << 20;
+#endif
+constexpr long smallResidentKiB = 32 << 10;
+
+class SettingsFileTest : public ProgramTest, public ::testing::WithParamInterface<SettingsFileCase> {};
+
+TEST_P(SettingsFileTest, EndsWithItsReportInLittleMemory) {
+  GetParam().make(directory() / "env.dat");
+  LaunchOptions options = programOptions();
+  options.addressSpaceLimit = settingsAddressSpace;
+  PtySession& s = launch(options);
+  s.waitUntil([&] { return showsKeyPrompt(s.screen()) || !s.running(); }, "the key prompt");
+  EXPECT_NE(rowMatching(s.screen(), std::regex(reportLine(GetParam().message))), 0) << s.describe();
+  answerKeyPrompt(s);
+  const ExitStatus status = s.waitForExit();
+  expectTerminalAsFound(s, status);
+  EXPECT_LT(status.peakResidentKiB, smallResidentKiB);
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, SettingsFileTest, ::testing::ValuesIn(settingsFileCases),
+                         [](const auto& info) { return info.param.name; });
 
 // A closed standard input is an input that has already ended: the first
 // line entry finds nothing to read, on a terminal as without one.

@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +76,7 @@ struct ChildPlan {
   int input;               // -1: left closed, as the other two
   int output;
   int error;
+  std::optional<rlimit> addressSpace;
 };
 
 void placeStream(int from, int stream) {
@@ -100,6 +102,7 @@ void placeStream(int from, int stream) {
   placeStream(plan.error, STDERR_FILENO);
   close_range(3, ~0U, 0);
   if (chdir(plan.directory) != 0) _exit(126);
+  if (plan.addressSpace) setrlimit(RLIMIT_AS, &*plan.addressSpace);
   execve(plan.argv[0], plan.argv.data(), plan.envp.data());
   static constexpr char message[] = "e2e harness: cannot execute the program\n";
   [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
@@ -227,10 +230,15 @@ void PtySession::start(const LaunchOptions& options) {
   outputPipe_ = output.ours;
   errorPipe_ = errorEnds[0];
 
-  const ChildPlan plan{testing::execPointers(arguments), testing::execPointers(environment), directory.c_str(),
-                       options.controllingTerminal && options.terminalControls ? terminalSlave_ : -1,
-                       input.child, output.child,
-                       options.controllingTerminal ? terminalSlave_ : errorEnds[1]};
+  ChildPlan plan{testing::execPointers(arguments),
+                 testing::execPointers(environment),
+                 directory.c_str(),
+                 options.controllingTerminal && options.terminalControls ? terminalSlave_ : -1,
+                 input.child,
+                 output.child,
+                 options.controllingTerminal ? terminalSlave_ : errorEnds[1],
+                 std::nullopt};
+  if (options.addressSpaceLimit) plan.addressSpace = rlimit{*options.addressSpaceLimit, *options.addressSpaceLimit};
   pid_ = fork();
   if (pid_ == 0) runChild(plan);
   const int forkError = errno;
@@ -319,9 +327,11 @@ void PtySession::waitQuiet(std::chrono::milliseconds quiet, std::chrono::millise
 bool PtySession::reap(bool block) {
   if (status_ || pid_ <= 0) return true;
   int raw = 0;
-  const pid_t done = waitpid(pid_, &raw, block ? 0 : WNOHANG);
+  rusage usage{};
+  const pid_t done = wait4(pid_, &raw, block ? 0 : WNOHANG, &usage);
   if (done != pid_) return false;
   ExitStatus status;
+  status.peakResidentKiB = usage.ru_maxrss;
   status.exited = WIFEXITED(raw);
   status.code = status.exited ? WEXITSTATUS(raw) : -1;
   status.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;

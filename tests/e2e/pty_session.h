@@ -58,12 +58,15 @@ struct LaunchOptions {
   bool terminalControls = true;
   StreamSetup input;
   StreamSetup output;
+  // The most address space the program may map (RLIMIT_AS), in bytes.
+  std::optional<std::size_t> addressSpaceLimit;
 };
 
 struct ExitStatus {
   bool exited = false;  // by exit(), not by a signal
   int code = -1;
   int signal = 0;
+  long peakResidentKiB = 0;  // the most memory the program held at once
 };
 
 class PtySession {

@@ -140,28 +140,63 @@ TEST(FieldReader, ReadFailureIsReportedAtTheFieldThatNeededTheByte) {
   }
 }
 
-TEST(FieldReader, TextFieldsUpTo32767BytesFitAndLongerOnesExhaustTextSpace) {
-  struct LimitCase {
-    const char* name;
-    std::string before, after;
+void expectOutOfStringSpace(const std::string& file, Step step) {
+  MemorySource source(file);
+  FieldReader reader(source);
+  try {
+    readSettingsFields(reader);
+    ADD_FAILURE() << "no failure";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.code, code::outOfStringSpace);
+    EXPECT_EQ(error.step, step);
+  }
+}
+
+// A file of a run of one byte between a start and an end, and the step
+// that fails when the run is too long.
+struct FillerCase {
+  const char* name;
+  std::string before;
+  char filler;
+  std::string after;
+  Step step;
+};
+
+// A field collects up to 32767 bytes, whatever it is made of; one more and
+// the memory for text is exhausted, so no file can make the reader grow.
+TEST(FieldReader, FieldsUpTo32767BytesFitAndLongerOnesExhaustTextSpace) {
+  const FillerCase cases[] = {
+      {"unquoted text", "", 'x', ",1,2", Step::ReadFontMode},
+      {"quoted text", "\"", 'x', "\",1,2", Step::ReadFontMode},
+      {"number of digits", "X,", '0', ",2", Step::ReadTopLines},
+      {"number of line feeds", "X,1,", '\n', "", Step::ReadLeftMargin},
   };
-  const LimitCase cases[] = {{"unquoted", "", ",1,2"}, {"quoted", "\"", "\",1,2"}};
-  for (const LimitCase& c : cases) {
+  for (const FillerCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string longest(maxTextFieldBytes, 'x');
+    const std::string longest(maxFieldBytes, c.filler);
     MemorySource fits(c.before + longest + c.after);
     FieldReader fitting(fits);
-    EXPECT_EQ(readSettingsFields(fitting).fontMode, longest);
+    EXPECT_NO_THROW(readSettingsFields(fitting));
+    expectOutOfStringSpace(c.before + longest + c.filler + c.after, c.step);
+  }
+}
 
-    MemorySource tooLong(c.before + longest + "x" + c.after);
-    FieldReader overflowing(tooLong);
-    try {
-      overflowing.readTextField(Step::ReadFontMode);
-      ADD_FAILURE() << "no failure";
-    } catch (const FatalError& error) {
-      EXPECT_EQ(error.code, code::outOfStringSpace);
-      EXPECT_EQ(error.step, Step::ReadFontMode);
-    }
+// Bytes that collect nothing still count: a file of them ends the reading
+// at the field under way, however much more of them there is.
+TEST(FieldReader, ExaminesAtMostAMebibyteOfTheFile) {
+  const FillerCase cases[] = {
+      {"zeros before the text", "", '\0', "X,1,2", Step::ReadFontMode},
+      {"line feeds in the text", "X", '\n', ",1,2", Step::ReadFontMode},
+      {"zeros in a quoted text", "\"X", '\0', "\",1,2", Step::ReadFontMode},
+      {"spaces before a number", "X,", ' ', "1,2", Step::ReadTopLines},
+  };
+  for (const FillerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t fillerFits = maxExaminedBytes - c.before.size() - c.after.size();
+    MemorySource fits(c.before + std::string(fillerFits, c.filler) + c.after);
+    FieldReader fitting(fits);
+    EXPECT_EQ(readSettingsFields(fitting).leftMargin, 2);
+    expectOutOfStringSpace(c.before + std::string(maxExaminedBytes, c.filler) + c.after, c.step);
   }
 }
 

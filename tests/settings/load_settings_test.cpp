@@ -1,6 +1,7 @@
 #include "settings/settings.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -162,13 +164,6 @@ TEST_F(LoadSettings, MatchesTheNameRegardlessOfCaseOnlyWhenUnambiguous) {
   }
 }
 
-TEST_F(LoadSettings, DirectoryNamedEnvDatIsAccessDenied) {
-  fs::create_directory("env.dat");
-  const long descriptors = openDescriptorCount();
-  expectLoadFails(code::pathFileAccessError, Step::OpenSettings);
-  EXPECT_EQ(openDescriptorCount(), descriptors);
-}
-
 TEST_F(LoadSettings, RemovedCurrentDirectoryIsDeviceUnavailable) {
   fs::create_directory("gone");
   fs::current_path("gone");
@@ -193,9 +188,10 @@ TEST_F(LoadSettings, OverlongPathIsPathNotFound) {
   }
 }
 
-// Holds a record lock of `type` on env.dat in a child process while `body`
-// runs; record locks of the process itself never conflict with its reads.
-void withLockHeldByChild(short type, const std::function<void()>& body) {
+// Another program holds env.dat, opened with `openFlags`, in the way `hold`
+// sets up while `body` runs; a process's own locks and leases never conflict
+// with its reads.
+void withFileHeldByChild(int openFlags, bool (*hold)(int descriptor), const std::function<void()>& body) {
   int ready[2];
   int release[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -203,22 +199,38 @@ void withLockHeldByChild(short type, const std::function<void()>& body) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const int descriptor = ::open("env.dat", type == F_WRLCK ? O_RDWR : O_RDONLY);
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    const char locked = descriptor >= 0 && ::fcntl(descriptor, F_SETLK, &lock) == 0 ? 'y' : 'n';
+    const int descriptor = ::open("env.dat", openFlags);
+    const char held = descriptor >= 0 && hold(descriptor) ? 'y' : 'n';
     char ignored;
-    if (::write(ready[1], &locked, 1) == 1) (void)!::read(release[0], &ignored, 1);
+    if (::write(ready[1], &held, 1) == 1) (void)!::read(release[0], &ignored, 1);
     ::_exit(0);
   }
-  char locked = 'n';
-  EXPECT_EQ(::read(ready[0], &locked, 1), 1);
-  EXPECT_EQ(locked, 'y');
-  if (locked == 'y') body();
+  char held = 'n';
+  EXPECT_EQ(::read(ready[0], &held, 1), 1);
+  EXPECT_EQ(held, 'y');
+  if (held == 'y') body();
   EXPECT_EQ(::write(release[1], "x", 1), 1);
   ::waitpid(child, nullptr, 0);
   for (const int descriptor : {ready[0], ready[1], release[0], release[1]}) ::close(descriptor);
+}
+
+template <short type>
+bool recordLock(int descriptor) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(descriptor, F_SETLK, &lock) == 0;
+}
+
+// The holder is told of a reader by SIGIO, which would end it.
+bool writeLease(int descriptor) {
+  std::signal(SIGIO, SIG_IGN);
+  return ::fcntl(descriptor, F_SETLEASE, F_WRLCK) == 0;
+}
+
+void withLockHeldByChild(short type, const std::function<void()>& body) {
+  withFileHeldByChild(type == F_WRLCK ? O_RDWR : O_RDONLY, type == F_WRLCK ? recordLock<F_WRLCK> : recordLock<F_RDLCK>,
+                      body);
 }
 
 TEST_F(LoadSettings, WriteLockOfAnotherProgramIsPermissionDeniedAndAReadLockIsNot) {
@@ -229,6 +241,45 @@ TEST_F(LoadSettings, WriteLockOfAnotherProgramIsPermissionDeniedAndAReadLockIsNo
     EXPECT_EQ(openDescriptorCount(), descriptors);
   });
   withLockHeldByChild(F_RDLCK, [] { EXPECT_EQ(loadSettings().leftMargin, 2); });
+}
+
+// A lease holder would hold a waiting open until it let go: the open does
+// not wait, and the file counts as shared by another program.
+TEST_F(LoadSettings, LeaseOfAnotherProgramIsPermissionDeniedAtOnce) {
+  writeFile("env.dat", "X,1,2");
+  withFileHeldByChild(O_RDONLY, writeLease, [] {
+    const long descriptors = openDescriptorCount();
+    expectLoadFails(code::permissionDenied, Step::OpenSettings);
+    EXPECT_EQ(openDescriptorCount(), descriptors);
+  });
+}
+
+// Only a regular file is read, directly or through a link. A FIFO holds a
+// blocking open until a writer comes; a device can be endless or act on
+// being opened; neither is opened at all.
+TEST_F(LoadSettings, AnythingButARegularFileIsAccessDenied) {
+  struct KindCase {
+    const char* name;
+    std::function<void()> make;
+  };
+  const KindCase refused[] = {
+      {"directory", [] { fs::create_directory("env.dat"); }},
+      {"FIFO without a writer", [] { ASSERT_EQ(::mkfifo("env.dat", 0644), 0); }},
+      {"link to /dev/zero", [] { fs::create_symlink("/dev/zero", "env.dat"); }},
+      {"link to /dev/null", [] { fs::create_symlink("/dev/null", "env.dat"); }},
+      {"link to a directory", [] { fs::create_directory_symlink("/", "env.dat"); }},
+  };
+  for (const KindCase& c : refused) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    const long descriptors = openDescriptorCount();
+    expectLoadFails(code::pathFileAccessError, Step::OpenSettings);
+    EXPECT_EQ(openDescriptorCount(), descriptors);
+    fs::remove("env.dat");
+  }
+  writeFile("settings", "X,1,2");
+  fs::create_symlink("settings", "env.dat");
+  EXPECT_EQ(loadSettings().leftMargin, 2);
 }
 
 // Root reads any file, so the load runs in a child that has given up root.
