@@ -14,7 +14,7 @@ enum class FileFormat { Detect, Csv, Vcard };
 
 struct BatchOptions {
   FileFormat format = FileFormat::Detect;
-  CsvOptions csv;  // its type serves the vCard reader too
+  CsvOptions csv{};  // its type serves the vCard reader too
   bool skipBad = false;
   bool dryRun = false;
 };

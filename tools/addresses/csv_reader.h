@@ -12,7 +12,7 @@ namespace quimbrel::addresses {
 
 struct CsvOptions {
   // "{City}, {State} {ZIP}": one per envelope line; none for the usual names.
-  std::vector<std::string> lineFormats;
+  std::vector<std::string> lineFormats{};
   // Home or Work picks the columns of that prefix ("Home City", "Business
   // Street"); Preferred the first set of address columns that the row fills.
   AddressType type = AddressType::Preferred;

@@ -30,9 +30,10 @@ LineFormat parseLineFormat(std::string_view format, const std::vector<std::strin
   LineFormat parsed;
   std::string literal;
   for (std::size_t at = 0; at < format.size(); ++at) {
-    if (format[at] != '{' || format.substr(at, 2) == "{{") {
+    const std::string_view pair = format.substr(at, 2);
+    if (format[at] != '{' || pair == "{{") {
       literal += format[at];
-      at += format[at] == '{' ? 1 : 0;
+      at += (pair == "{{" || pair == "}}") ? 1 : 0;
       continue;
     }
     const std::size_t close = format.find('}', at);

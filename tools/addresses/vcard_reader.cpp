@@ -142,17 +142,6 @@ std::string versionProblem(const Card& card) {
   return "vCard version " + text + " (only 3.0 and 4.0 are read)";
 }
 
-std::string charsetProblem(const Card& card) {
-  for (const std::string_view name : {"FN", "N", "ORG", "ADR"}) {
-    for (EVCardAttribute* attribute : attributesNamed(card, name)) {
-      for (const std::string& charset : paramValues(attribute, "CHARSET")) {
-        if (!isLine(charset, "UTF-8")) return std::string(name) + " in charset " + charset + " (only UTF-8 is read)";
-      }
-    }
-  }
-  return "";
-}
-
 std::string addressTypeName(AddressType type) {
   return type == AddressType::Home ? "home " : type == AddressType::Work ? "work " : "";
 }
@@ -169,7 +158,6 @@ SourceRecord recordOf(const CardText& text, std::size_t number, AddressType type
   if (!record.problem.empty()) return record;
   const Card card(text.text);
   record.problem = versionProblem(card);
-  if (record.problem.empty()) record.problem = charsetProblem(card);
   if (!record.problem.empty()) return record;
   std::optional<AddressParts> parts = chosenAddress(card, type);
   if (!parts) {
