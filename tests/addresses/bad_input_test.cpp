@@ -76,6 +76,13 @@ const std::vector<BadCase> badCases = {
      "record 3 (line 10): no usable address (an ADR with a street, city or postal code)\n"
      "record 4 (line 15): the card is not valid UTF-8\n"
      "record 5 (line 20): the card has no END:VCARD\n" + nothingWritten(5)},
+    {"a card with a line that is no property, even once unfolded",
+     vcardStart + "ADR:;;1 Main St;X;;;\r\nitem1.X-AB.LABEL:home\r\n" + vcardEnd + vcardStart + "ADR:;;1 Main St;X;;;\r\n" +
+         "Notes without a colon\r\n" + vcardEnd + vcardStart + "AD\r\n R;TYPE=ho\r\n me:;;1 Main St;X;;;\r\n" + vcardEnd,
+     "record 1 (line 1): line 5 is no vCard property (NAME:value)\n"
+     "record 2 (line 7): line 11 is no vCard property (NAME:value)\n"
+     "record 3 (line 13): no usable work address (an ADR with a street, city or postal code)\n" + nothingWritten(3),
+     {.csv = {.type = AddressType::Work}}},
     {"--skip-bad leaves the bad records out and says how many",
      csvHeader + "Bob Sample,9 Elm Road\n" + goodRow + "Cy,1,2,3,4,5\n",
      "record 1 (line 2): 2 fields where the header has 5\n"

@@ -1,1 +1,110 @@
-// placeholder
+// The whole road: an address list through quimbrel-addresses, the program
+// and the virtual printer, against the same addresses typed by hand.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/exec_arguments.h"
+#include "tests/support/job_bytes.h"
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace quimbrel::testing {
+namespace {
+
+std::string built(const std::string& name) {
+  const char* binaryDir = std::getenv("QUIMBREL_BINARY_DIR");
+  return std::string(binaryDir != nullptr ? binaryDir : ".") + "/" + name;
+}
+
+std::string contentsOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
+
+// A shell script run in `directory`, in a session of its own (no
+// controlling terminal, as under CI), with no standard input; its output
+// goes to the file "output" there. The exit status, or -1.
+int runScript(const std::string& directory, const std::string& script) {
+  std::vector<std::string> words = {"/bin/sh", "-c", "cd \"$1\" && " + script, "sh", directory,
+                                    built("quimbrel-addresses"), built("quimbrel-printer"), built("quimbrel")};
+  std::vector<char*> argv = execPointers(words);
+  const std::string output = directory + "/output";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t child = 0;
+  const int error = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) return -1;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The five addresses of the example list as the printer receives them:
+// code page 437, a CR LF after the 80th column.
+const std::vector<std::array<std::string, 5>> exampleAddresses = {
+    {"Ada Example", "1 Main Street", "Springfield, IL 62701", "", ""},
+    {"Bob Sample", "Sample Tools Inc.", "200 Market Street", "Springfield, IL 62702", ""},
+    {"J\x81rgen M\x81ller", "M\x81ller & S\x94hne GmbH", "K\x94nigstra\xE1" "e 12", "Stuttgart 70173", "Germany"},
+    {"Zo\x89 Strandberg",
+     "14 Rue de l'\x90glise, Appartement 3 (entr\x82" "e par la cour, sonnez deux fois chez la gardienne)",
+     "Montr\x82" "al, QC H2X 1Y4", "Canada", ""},
+    {"Cy Third", "3 Oak Lane", "Ogdenville", "", ""},
+};
+
+// What a person types for them: each line and Enter, Y to print, Y for
+// another envelope and N after the last.
+const std::string typedKeys =
+    "Ada Example\r1 Main Street\rSpringfield, IL 62701\r\r\rYY"
+    "Bob Sample\rSample Tools Inc.\r200 Market Street\rSpringfield, IL 62702\r\rYY"
+    "J\x81rgen M\x81ller\rM\x81ller & S\x94hne GmbH\rK\x94nigstra\xE1" "e 12\rStuttgart 70173\rGermany\rYY"
+    "Zo\x89 Strandberg\r14 Rue de l'\x90glise, Appartement 3 (entr\x82"
+    "e par la cour, sonnez deux fois chez la gardienne)\rMontr\x82" "al, QC H2X 1Y4\rCanada\r\rYY"
+    "Cy Third\r3 Oak Lane\rOgdenville\r\r\rYN";
+
+TEST(AddressListPipeline, PrintsTheJobsOfTypingTheSameAddresses) {
+  const TempDir dir;
+  std::ofstream(dir.path() + "/env.dat", std::ios::binary) << "PROPORTIONAL\r\n3\r\n10\r\n";
+  std::ofstream(dir.path() + "/typed.keys", std::ios::binary) << typedKeys;
+  const std::string list = QUIMBREL_EXAMPLE_LIST;
+
+  ASSERT_EQ(runScript(dir.path(), "\"$2\" '" + list + "' | \"$3\" --save listed.pcl -- \"$4\""), 0)
+      << contentsOf(dir.path() + "/output");
+  ASSERT_EQ(runScript(dir.path(), "\"$3\" --save typed.pcl -- \"$4\" < typed.keys"), 0)
+      << contentsOf(dir.path() + "/output");
+
+  const std::string listed = contentsOf(dir.path() + "/listed.pcl");
+  const std::string typed = contentsOf(dir.path() + "/typed.pcl");
+  EXPECT_TRUE(listed == typed) << "the list's jobs differ from the typed ones";
+  std::string fiveJobs;
+  for (const auto& address : exampleAddresses) {
+    EnvelopeJob job;
+    for (std::size_t i = 0; i < address.size(); ++i) job.lines[i] = brokenAtColumn80(address[i]);
+    fiveJobs += jobBytes(job);
+  }
+  EXPECT_TRUE(typed == fiveJobs) << "the typed jobs are not the five envelopes";
+}
+
+}  // namespace
+}  // namespace quimbrel::testing

@@ -21,10 +21,21 @@ bool isLine(std::string_view line, std::string_view name) {
   return startsWithName(line, name) && trimmed(line.substr(name.size())).empty();
 }
 
+// The parser says on standard error what it made of odd lines; the cards
+// are judged here instead, so that the user sees one message per record.
+void quietenParser() {
+  static const bool quiet = [] {
+    g_log_set_handler("libebook-contacts", G_LOG_LEVEL_MASK, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {},
+                      nullptr);
+    return true;
+  }();
+  (void)quiet;
+}
+
 // An EVCard, released on every way out.
 class Card {
  public:
-  explicit Card(const std::string& text) : card_(e_vcard_new_from_string(text.c_str())) {}
+  explicit Card(const std::string& text) : card_((quietenParser(), e_vcard_new_from_string(text.c_str()))) {}
   ~Card() { g_object_unref(card_); }
   Card(const Card&) = delete;
   Card& operator=(const Card&) = delete;
@@ -150,6 +161,8 @@ SourceRecord recordOf(const CardText& text, std::size_t number, AddressType type
   SourceRecord record{.number = number, .line = text.line};
   if (!text.ended) {
     record.problem = "the card has no END:VCARD";
+  } else if (text.badLine != 0) {
+    record.problem = "line " + std::to_string(text.badLine) + " is no vCard property (NAME:value)";
   } else if (text.text.find('\0') != std::string::npos) {
     record.problem = "the card holds a zero byte";
   } else if (!decodeUtf8(text.text)) {
@@ -172,23 +185,62 @@ SourceRecord recordOf(const CardText& text, std::size_t number, AddressType type
   return record;
 }
 
+struct UnfoldedLine {
+  std::string text;
+  std::size_t line = 0;
+};
+
+bool isNameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// [group.]NAME, then parameters after ';' or the value after ':'. The
+// parser would take other lines somehow, with warnings, and not always
+// without losing memory: they make the card bad instead.
+bool isProperty(std::string_view line) {
+  if (trimmed(line).empty()) return true;
+  const std::size_t nameEnd = line.find_first_of(";:");
+  if (nameEnd == std::string_view::npos || line.find(':', nameEnd) == std::string_view::npos) return false;
+  std::string_view name = line.substr(0, nameEnd);
+  if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
+    if (!std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dot), isNameCharacter) || dot == 0) {
+      return false;
+    }
+    name.remove_prefix(dot + 1);
+  }
+  return !name.empty() && std::all_of(name.begin(), name.end(), isNameCharacter);
+}
+
+void checkProperty(const UnfoldedLine& unfolded, CardText& card) {
+  if (card.badLine == 0 && !card.ended && !isProperty(unfolded.text)) card.badLine = unfolded.line;
+}
+
 }  // namespace
 
 std::vector<CardText> cardsOf(std::string_view text) {
   std::vector<CardText> cards;
   int depth = 0;
   std::size_t lineNumber = 0;
+  UnfoldedLine unfolded;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
     std::string_view line = text.substr(start, end - start);
     start = end + 1;
     ++lineNumber;
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (isLine(line, "BEGIN:VCARD") && depth++ == 0) cards.push_back({.line = lineNumber});
+    const bool continuation = line.starts_with(' ') || line.starts_with('\t');
+    if (depth > 0 && continuation) {
+      unfolded.text += line.substr(1);
+    } else {
+      if (depth > 0) checkProperty(unfolded, cards.back());
+      unfolded = {std::string(line), lineNumber};
+    }
+    if (!continuation && isLine(line, "BEGIN:VCARD") && depth++ == 0) cards.push_back({.line = lineNumber});
     if (depth == 0) continue;
     cards.back().text.append(line).append("\r\n");
-    if (isLine(line, "END:VCARD") && --depth == 0) cards.back().ended = true;
+    if (!continuation && isLine(line, "END:VCARD") && --depth == 0) cards.back().ended = true;
   }
+  if (depth > 0) checkProperty(unfolded, cards.back());
   if (cards.empty()) throw InputError("no vCard in the file (no BEGIN:VCARD line)");
   return cards;
 }

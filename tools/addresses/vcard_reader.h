@@ -14,11 +14,13 @@ struct CardText {
   std::size_t line = 0;  // of its BEGIN:VCARD
   std::string text{};   // BEGIN:VCARD to END:VCARD, the lines ended by CR LF
   bool ended = false;    // false when the file stops before END:VCARD
+  std::size_t badLine = 0;  // the first line that is no [group.]NAME[;params]:value, or 0
 };
 
 // The cards of a file, cut at their BEGIN:VCARD and END:VCARD lines; a card
 // inside a card (an old AGENT) stays part of the outer one. Text outside
-// the cards is ignored. Throws InputError when there is no card at all.
+// the cards is ignored; inside them every unfolded line must be a property.
+// Throws InputError when there is no card at all.
 std::vector<CardText> cardsOf(std::string_view text);
 
 // One record per card. The address is the ADR of the type asked for; among
