@@ -65,17 +65,20 @@ const std::vector<BadCase> badCases = {
      vcardStart + "ADR:;;1 Main St\\nRear;Springfield;;;\r\n" + vcardEnd,
      "record 1 (line 1): address line 2 holds a control character (U+000A), which the program would read as a key\n" +
          nothingWritten(1)},
-    {"cards of another version, without a version, with an empty address, not UTF-8, not ended",
+    {"cards of another version, without a version, with an empty address, not UTF-8, with a version to be shown"
+     " safely, not ended",
      "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nADR:;;1 Main St;X;;;\r\nEND:VCARD\r\n"
      "BEGIN:VCARD\r\nFN:B\r\nADR:;;1 Main St;X;;;\r\nEND:VCARD\r\n"
      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:C\r\nADR:;;;;;;\r\nEND:VCARD\r\n"
      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:M\xFCller\r\nADR:;;1 Main St;X;;;\r\nEND:VCARD\r\n"
+     "BEGIN:VCARD\r\nVERSION:4.0\\n\x1b[2J and more text\r\nEND:VCARD\r\n"
      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:E\r\nADR:;;1 Main St;X;;;\r\n",
      "record 1 (line 1): vCard version 2.1 (only 3.0 and 4.0 are read)\n"
      "record 2 (line 6): no VERSION line\n"
      "record 3 (line 10): no usable address (an ADR with a street, city or postal code)\n"
      "record 4 (line 15): the card is not valid UTF-8\n"
-     "record 5 (line 20): the card has no END:VCARD\n" + nothingWritten(5)},
+     "record 5 (line 20): vCard version 4.0??[2J and mor... (only 3.0 and 4.0 are read)\n"
+     "record 6 (line 23): the card has no END:VCARD\n" + nothingWritten(6)},
     {"a card with a line that is no property, even once unfolded",
      vcardStart + "ADR:;;1 Main St;X;;;\r\nitem1.X-AB.LABEL:home\r\n" + vcardEnd + vcardStart + "ADR:;;1 Main St;X;;;\r\n" +
          "Notes without a colon\r\n" + vcardEnd + vcardStart + "AD\r\n R;TYPE=ho\r\n me:;;1 Main St;X;;;\r\n" + vcardEnd,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "terminal/key_decoder.h"
+#include "fuzz/address_reading_property.h"
 #include "fuzz/key_decoding_property.h"
 #include "fuzz/line_editing_property.h"
 #include "fuzz/settings_load_property.h"
@@ -87,6 +88,19 @@ TEST(SettingsLoadRegression, UsualFilesKeepTheRules) {
 
 TEST(LineEditingRegression, TypedLineKeepsTheRules) {
   EXPECT_EQ(fuzzing::lineEditingViolation(bytesOf("\x0b\x17\x0a\0A\0d\0a\0\x0d")), "");
+}
+
+// A card's VERSION, shown in the message, held an escaped line end and
+// broke the message into two lines.
+TEST(AddressReadingRegression, FoundInputs) {
+  EXPECT_EQ(fuzzing::addressReadingViolation(bytesOf("\x08" "BEGIN:VCARD\r\nVERSION:=\"200\\nIL\"\x01H\r\nEND:VCARD\r\n")), "");
+}
+
+TEST(AddressReadingRegression, SeedsKeepTheRules) {
+  EXPECT_EQ(fuzzing::addressReadingViolation(bytesOf("\x00Name,Street\r\n\"A \"\"q\"\"\",1 Main\r\n")), "");
+  EXPECT_EQ(fuzzing::addressReadingViolation(
+                bytesOf("\x02" "BEGIN:VCARD\nVERSION:4.0\nFN:A\nADR;PREF=1:;;1 Main;X\n Y;;;\nEND:VCARD\nBEGIN:VCARD\n")),
+            "");
 }
 
 }  // namespace

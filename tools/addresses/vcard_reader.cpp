@@ -145,12 +145,21 @@ std::string formattedName(const Card& card) {
   return joined({component(n, 3), component(n, 1), component(n, 2), component(n, 0), component(n, 4)}, " ");
 }
 
+// The file's own text in a message: short, and without the control
+// characters that would break the message's line or the terminal.
+std::string shownVersion(std::string_view text) {
+  constexpr std::size_t longest = 16;
+  std::string shown;
+  for (const char c : text.substr(0, longest)) shown += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
+  return shown + (text.size() > longest ? "..." : "");
+}
+
 std::string versionProblem(const Card& card) {
   const std::vector<std::string> version = firstValues(card, "VERSION");
   if (version.empty()) return "no VERSION line";
   const std::string text = trimmed(version.front());
   if (text == "3.0" || text == "4.0") return "";
-  return "vCard version " + text + " (only 3.0 and 4.0 are read)";
+  return "vCard version " + shownVersion(text) + " (only 3.0 and 4.0 are read)";
 }
 
 std::string addressTypeName(AddressType type) {
