@@ -106,5 +106,45 @@ TEST(AddressListPipeline, PrintsTheJobsOfTypingTheSameAddresses) {
   EXPECT_TRUE(typed == fiveJobs) << "the typed jobs are not the five envelopes";
 }
 
+// The command line: the options reach the run, standard input is "-",
+// and a wrong command line or a missing file writes nothing.
+TEST(AddressListCommand, TakesItsOptionsAndRefusesWrongOnes) {
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string output;    // exactly, standard output and error together
+  };
+  const TempDir dir;
+  std::ofstream(dir.path() + "/list.csv", std::ios::binary)
+      << "Name,Street,City\nAda Example,1 Main Street,Springfield\nBob,\"9 Elm\tRoad\",X\n";
+  const std::vector<Case> cases = {
+      {"--skip-bad - < list.csv", 0,
+       "quimbrel-addresses: standard input: record 2 (line 3): address line 2 holds a control character (U+0009), "
+       "which the program would read as a key\n"
+       "quimbrel-addresses: standard input: 1 bad record left out\n"
+       "Ada Example\r1 Main Street\rSpringfield\r\r\rYN"},
+      {"--dry-run --skip-bad --line '{City}' list.csv 2>/dev/null", 0,
+       "Envelope 1 (record 1):\n  1  Springfield\n  2\n  3\n  4\n  5\n"},
+      {"list.csv", 1,
+       "quimbrel-addresses: list.csv: record 2 (line 3): address line 2 holds a control character (U+0009), "
+       "which the program would read as a key\n"
+       "quimbrel-addresses: list.csv: 1 bad record, nothing written (--skip-bad leaves them out)\n"},
+      {"missing.csv", 1, "quimbrel-addresses: missing.csv: No such file or directory\n"},
+      {"--vcard --skip-bad list.csv", 1,
+       "quimbrel-addresses: list.csv: no vCard in the file (no BEGIN:VCARD line)\n"},
+      {"--type office list.csv 2>&1 | head -n 1", 0, "quimbrel-addresses: --type takes home or work, not office\n"},
+      {"--type office list.csv 2>/dev/null", 2, ""},
+      {"--line 1 --line 2 --line 3 --line 4 --line 5 --line 6 list.csv 2>/dev/null", 2, ""},
+      {"--colour list.csv 2>/dev/null", 2, ""},
+      {"list.csv list.csv 2>/dev/null", 2, ""},
+      {"2>/dev/null", 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(runScript(dir.path(), "\"$2\" " + c.arguments), c.status);
+    EXPECT_EQ(contentsOf(dir.path() + "/output"), c.output);
+  }
+}
+
 }  // namespace
 }  // namespace quimbrel::testing
