@@ -123,8 +123,10 @@ TEST(AddressListCommand, TakesItsOptionsAndRefusesWrongOnes) {
        "which the program would read as a key\n"
        "quimbrel-addresses: standard input: 1 bad record left out\n"
        "Ada Example\r1 Main Street\rSpringfield\r\r\rYN"},
-      {"--dry-run --skip-bad --line '{City}' list.csv 2>/dev/null", 0,
-       "Envelope 1 (record 1):\n  1  Springfield\n  2\n  3\n  4\n  5\n"},
+      // Only the city is used, so the tab in the street does not matter.
+      {"--dry-run --line '{City}' list.csv", 0,
+       "Envelope 1 (record 1):\n  1  Springfield\n  2\n  3\n  4\n  5\n"
+       "Envelope 2 (record 2):\n  1  X\n  2\n  3\n  4\n  5\n"},
       {"list.csv", 1,
        "quimbrel-addresses: list.csv: record 2 (line 3): address line 2 holds a control character (U+0009), "
        "which the program would read as a key\n"
