@@ -1,5 +1,6 @@
 // What every way of ending leaves behind: the terminal's modes as found,
-// the cursor shown, exit status 0, and nothing written to disk.
+// the cursor shown on a clean line below what the program showed, exit
+// status 0, and nothing written to disk.
 
 #include <csignal>
 #include <functional>
@@ -113,6 +114,7 @@ TEST_P(EveryEndingTest, LeavesTheTerminalAsFoundAndNothingOnDisk) {
   PtySession& s = launch(options);
   GetParam().drive(s);
   expectTerminalAsFound(s, s.waitForExit());
+  expectCleanLine(s);
   EXPECT_EQ(filesInWorkingDirectory(), std::set<std::string>{"env.dat"});
   EXPECT_EQ(readFile("work/env.dat"), usualSettings);
 }

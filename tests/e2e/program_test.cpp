@@ -44,11 +44,32 @@ std::string textFrom(const VirtualScreen& screen, int row) {
 
 std::string causePattern(const std::string& words) { return "quimbrel: " + words; }
 
+int lowestRowShowingAnything(const VirtualScreen& screen) {
+  for (int row = screen.rows(); row >= 1; --row) {
+    for (int column = 1; column <= screen.columns(); ++column) {
+      const ScreenCell cell = screen.cell(row, column);
+      const int background = coloursShown(cell).background;
+      if (cell.glyph != U' ' || (background != defaultColour && background != 0)) return row;
+    }
+  }
+  return 0;
+}
+
+void expectCleanLine(const PtySession& session) {
+  const VirtualScreen& screen = session.screen();
+  const int lowest = lowestRowShowingAnything(screen);
+  EXPECT_EQ(screen.cursorRow(), lowest + 1) << session.describe();
+  EXPECT_EQ(screen.cursorColumn(), 1) << session.describe();
+}
+
 void expectCauseBelow(const PtySession& session, const std::regex& lowestRowShown, const std::string& cause) {
   const VirtualScreen& screen = session.screen();
   const int lowest = rowMatching(screen, lowestRowShown);
   ASSERT_NE(lowest, 0) << session.describe();
-  EXPECT_TRUE(std::regex_search(textFrom(screen, lowest + 1), std::regex("^" + cause + " *$")))
+  // Blank rows may come between: a row scrolled in by the last line end
+  // shows only its colours.
+  const std::string blankRows = "(?: {" + std::to_string(screen.columns()) + "})*";
+  EXPECT_TRUE(std::regex_search(textFrom(screen, lowest + 1), std::regex("^" + blankRows + cause + " *$")))
       << "expected " << cause << "\n" << session.describe();
   EXPECT_EQ(screen.cursorColumn(), 1);
   EXPECT_GT(screen.cursorRow(), lowest + 1);

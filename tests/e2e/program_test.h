@@ -83,10 +83,15 @@ bool showsKeyPrompt(const VirtualScreen& screen);
 std::string textFrom(const VirtualScreen& screen, int row);
 // The line that names a fatal error's cause on standard error, as a pattern.
 std::string causePattern(const std::string& words);
-// After the ending: the shell's line, then `cause` (a pattern of
-// causePattern's), right below the row `lowestRowShown` matches, and the
-// terminal's cursor after it at column 1.
+// After the ending: `cause` (a pattern of causePattern's) on the shell's
+// line below the row that `lowestRowShown` matches, and the terminal's
+// cursor after it at column 1.
 void expectCauseBelow(const PtySession& session, const std::regex& lowestRowShown, const std::string& cause);
+// The lowest row that shows a glyph or a colour other than black (0 for
+// none), and the check that the cursor waits at column 1 right below it:
+// the shell's prompt comes on a clean line.
+int lowestRowShowingAnything(const VirtualScreen& screen);
+void expectCleanLine(const PtySession& session);
 inline const std::regex instructionLine("ENVELOPE WILL PRINT AFTER 5TH LINE IS ENTERED");
 
 bool showsConfirmation(const VirtualScreen& screen);

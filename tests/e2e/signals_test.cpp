@@ -104,8 +104,8 @@ TEST_P(RepaintTest, TheWholeFormIsDrawnAgainAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Signals, RepaintTest, ::testing::ValuesIn(repaintCases),
                          [](const auto& info) { return info.param.name; });
 
-// While stopped the terminal is the shell's, modes and cursor as found;
-// after the continue the program takes it back and draws over whatever
+// While stopped the terminal is the shell's, modes and cursor as found, the
+// cursor on a clean line under the form; after the continue the program takes it back and draws over whatever
 // the shell left.
 TEST_F(SignalTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   PtySession& s = startTyping();
@@ -115,6 +115,8 @@ TEST_F(SignalTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_EQ(modeDifferences(s.modesAtStart(), s.modesNow()), "");
   EXPECT_TRUE(s.screen().cursorVisible());
   EXPECT_EQ(s.screen().cursorShape(), CursorShape::Block);  // the emulator's shape at the start
+  expectCleanLine(s);
+  EXPECT_EQ(s.screen().cursorRow(), 24);
 
   s.drawOverScreen("\x1b[0m\x1b[H\x1b[2J$ fg\r\n");
   ::kill(s.pid(), SIGCONT);
