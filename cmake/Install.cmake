@@ -1,5 +1,6 @@
-# The envelope program and its manual page, installed like any Linux
-# program (the virtual printer installs itself beside it). The installed
+# The envelope program, its manual page and the example settings file
+# (beside the documentation, to copy into a folder of letters), installed
+# like any Linux program (the virtual printer installs itself beside it). The installed
 # program is stripped: its symbols and debugging sections stay in the build
 # tree, for development.
 include(GNUInstallDirs)
@@ -7,3 +8,4 @@ install(TARGETS quimbrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all
   \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quimbrel\" COMMAND_ERROR_IS_FATAL ANY)")
 install(FILES ${PROJECT_SOURCE_DIR}/quimbrel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/env.dat DESTINATION ${CMAKE_INSTALL_DOCDIR})
