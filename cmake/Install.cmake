@@ -1,8 +1,8 @@
 # The envelope program, its manual page and the example settings file
 # (beside the documentation, to copy into a folder of letters), installed
-# like any Linux program (the virtual printer installs itself beside it). The installed
-# program is stripped: its symbols and debugging sections stay in the build
-# tree, for development.
+# like any Linux program (the tools install themselves beside it). The
+# installed program is stripped: its symbols and debugging sections stay
+# in the build tree, for development.
 include(GNUInstallDirs)
 install(TARGETS quimbrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all
