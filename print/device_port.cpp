@@ -89,6 +89,13 @@ std::optional<DeviceFault> DevicePort::writeByte(std::uint8_t byte) {
   return failed(host::HostCall::Write, error);
 }
 
+std::optional<DeviceFault> DevicePort::writeBytes(std::span<const std::uint8_t> bytes) {
+  for (const std::uint8_t byte : bytes) {
+    if (const std::optional<DeviceFault> fault = writeByte(byte)) return fault;
+  }
+  return std::nullopt;
+}
+
 DeviceFault DevicePort::failed(host::HostCall call, int error) {
   cause_ = host::causeForErrno(call, error, path_);
   return host::faultForErrno(call, error);

@@ -10,7 +10,7 @@
 
 namespace quimbrel {
 
-class DevicePort : public PrinterPort {
+class DevicePort final : public PrinterPort {
  public:
   // A printer that has not taken a byte within `byteWait` counts as not
   // ready. 30 seconds lets a laser printer warm up or finish a page; tests
@@ -19,6 +19,7 @@ class DevicePort : public PrinterPort {
 
   std::optional<DeviceFault> open() override;
   std::optional<DeviceFault> writeByte(std::uint8_t byte) override;
+  std::optional<DeviceFault> writeBytes(std::span<const std::uint8_t> bytes) override;
   void close() override;
   std::optional<Cause> faultCause() const override;
 

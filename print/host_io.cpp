@@ -98,26 +98,29 @@ bool waitForDescriptor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-int handOverByte(int fd, std::uint8_t byte, std::chrono::milliseconds wait, PutByte put) {
+int handOverRefusedByte(int fd, std::uint8_t byte, std::chrono::milliseconds wait, PutByte put, ssize_t written,
+                        int error) {
   // The wait starts when the device first refuses the byte; a byte taken at
   // once costs no look at the clock.
   std::optional<Clock::time_point> deadline;
   bool pollSaidWritable = false;
   for (;;) {
-    signals::endIfTerminationRequested();
-    const ssize_t written = put(fd, byte);
     if (written == 1) return 0;
-    const int error = written < 0 ? errno : EAGAIN;
-    if (error == EINTR) continue;
-    if (error != EAGAIN && error != EWOULDBLOCK) return error;
-    if (!deadline) deadline = Clock::now() + wait;
-    if (pollSaidWritable) {
-      waitForDescriptor(-1, 0, std::min(*deadline, Clock::now() + retryPause));
-      if (Clock::now() >= *deadline) return ETIMEDOUT;
-      continue;
+    if (written >= 0) error = EAGAIN;
+    if (error != EINTR) {
+      if (error != EAGAIN && error != EWOULDBLOCK) return error;
+      if (!deadline) deadline = Clock::now() + wait;
+      if (pollSaidWritable) {
+        waitForDescriptor(-1, 0, std::min(*deadline, Clock::now() + retryPause));
+        if (Clock::now() >= *deadline) return ETIMEDOUT;
+      } else {
+        pollSaidWritable = waitForDescriptor(fd, POLLOUT, *deadline);
+        if (!pollSaidWritable) return ETIMEDOUT;
+      }
     }
-    pollSaidWritable = waitForDescriptor(fd, POLLOUT, *deadline);
-    if (!pollSaidWritable) return ETIMEDOUT;
+    signals::endIfTerminationRequested();
+    written = put(fd, byte);
+    error = errno;
   }
 }
 

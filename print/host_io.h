@@ -3,6 +3,7 @@
 // table from errno to DeviceFault, and the bounded wait for a byte. Only the
 // port implementations include this.
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "errors/cause.h"
 #include "errors/device_fault.h"
+#include "errors/signals.h"
 
 namespace quimbrel::host {
 
@@ -58,6 +60,16 @@ bool waitForDescriptor(int fd, short events, Clock::time_point deadline);
 // EINTR and EAGAIN until `wait` has passed. Returns 0 when the byte was
 // taken, ETIMEDOUT when it was not taken in time, or the errno of the failure.
 using PutByte = ssize_t (*)(int fd, std::uint8_t byte);
-int handOverByte(int fd, std::uint8_t byte, std::chrono::milliseconds wait, PutByte put);
+// The rest of handOverByte once `put` has refused the byte: `written` and
+// `error` are that first attempt's result and errno.
+int handOverRefusedByte(int fd, std::uint8_t byte, std::chrono::milliseconds wait, PutByte put, ssize_t written,
+                        int error);
+// Inline: a byte taken at once, the common case, costs no more than `put`.
+inline int handOverByte(int fd, std::uint8_t byte, std::chrono::milliseconds wait, PutByte put) {
+  signals::endIfTerminationRequested();
+  const ssize_t written = put(fd, byte);
+  if (written == 1) return 0;
+  return handOverRefusedByte(fd, byte, wait, put, written, errno);
+}
 
 }  // namespace quimbrel::host

@@ -40,7 +40,13 @@ Decimal exactDecimal(float magnitude) {
   const int biasedExponent = static_cast<int>((bits >> 23) & 0xFF);
   const std::uint32_t fraction = bits & 0x7FFFFF;
   std::uint32_t mantissa = biasedExponent == 0 ? fraction : (fraction | 0x800000);
-  const int binaryExponent = biasedExponent == 0 ? -149 : biasedExponent - 150;
+  int binaryExponent = biasedExponent == 0 ? -149 : biasedExponent - 150;
+  // Whole numbers such as 10 carry twenty zero bits: each would cost a
+  // multiplication of every digit and changes nothing in the value.
+  while (mantissa != 0 && (mantissa & 1) == 0 && binaryExponent < 0) {
+    mantissa >>= 1;
+    ++binaryExponent;
+  }
 
   std::vector<std::uint8_t> littleEndian;
   for (; mantissa > 0; mantissa /= 10) littleEndian.push_back(static_cast<std::uint8_t>(mantissa % 10));

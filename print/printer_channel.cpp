@@ -11,11 +11,18 @@ constexpr std::uint8_t lineWidth = 80;
 
 }  // namespace
 
+// A piece goes to the port in one call, its bytes still one write each.
 void PrinterChannel::write(std::string_view text, Step step) {
-  for (const char c : text) put(static_cast<std::uint8_t>(c), step);
+  pending_.clear();
+  for (const char c : text) add(static_cast<std::uint8_t>(c));
+  sendPending(step);
 }
 
-void PrinterChannel::lineEnd(Step step) { put(carriageReturn, step); }
+void PrinterChannel::lineEnd(Step step) {
+  pending_.clear();
+  add(carriageReturn);
+  sendPending(step);
+}
 
 void PrinterChannel::close() {
   if (!open_) return;
@@ -25,17 +32,17 @@ void PrinterChannel::close() {
 
 // The column rules: printable bytes (and 80..FF) count, CR becomes CR LF,
 // BS steps back, other control bytes pass without counting.
-void PrinterChannel::put(std::uint8_t byte, Step step) {
-  send(byte, step);
+void PrinterChannel::add(std::uint8_t byte) {
+  pending_.push_back(byte);
   if (byte == carriageReturn) {
     column_ = 0;
-    send(lineFeed, step);
+    pending_.push_back(lineFeed);
   } else if (byte == backspace) {
     if (column_ > 0) --column_;
   } else if (byte >= firstCountedByte && ++column_ == lineWidth) {
     column_ = 0;
-    send(carriageReturn, step);
-    send(lineFeed, step);
+    pending_.push_back(carriageReturn);
+    pending_.push_back(lineFeed);
   }
 }
 
@@ -45,7 +52,8 @@ void PrinterChannel::raiseIf(const std::optional<DeviceFault>& fault, Step step)
 
 // The first byte of the run opens the port, so a failed open is the failure
 // of that byte's step and nothing has been sent.
-void PrinterChannel::send(std::uint8_t byte, Step step) {
+void PrinterChannel::sendPending(Step step) {
+  if (pending_.empty()) return;
   if (!open_) {
     raiseIf(port_.open(), step);
     open_ = true;
@@ -54,7 +62,7 @@ void PrinterChannel::send(std::uint8_t byte, Step step) {
     jobStarting_ = false;
     raiseIf(port_.startJob(), step);
   }
-  raiseIf(port_.writeByte(byte), step);
+  raiseIf(port_.writeBytes(pending_), step);
 }
 
 }  // namespace quimbrel

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "errors/fatal_error.h"
 #include "print/printer_port.h"
@@ -33,14 +34,15 @@ class PrinterChannel {
   std::uint8_t column() const { return column_; }
 
  private:
-  void send(std::uint8_t byte, Step step);
-  void put(std::uint8_t byte, Step step);
+  void add(std::uint8_t byte);
+  void sendPending(Step step);
   void raiseIf(const std::optional<DeviceFault>& fault, Step step) const;
 
   PrinterPort& port_;
   bool open_ = false;
   bool jobStarting_ = false;
   std::uint8_t column_ = 0;
+  std::vector<std::uint8_t> pending_;  // the bytes of one write, after the column rules
 };
 
 }  // namespace quimbrel

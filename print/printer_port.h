@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "errors/cause.h"
 #include "errors/device_fault.h"
@@ -17,6 +18,14 @@ class PrinterPort {
   virtual std::optional<DeviceFault> open() = 0;
   // Blocks until the device has taken the byte or failed.
   virtual std::optional<DeviceFault> writeByte(std::uint8_t byte) = 0;
+  // The bytes in order, each as writeByte would, up to the first fault.
+  // Ports override it to save a call per byte.
+  virtual std::optional<DeviceFault> writeBytes(std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t byte : bytes) {
+      if (const std::optional<DeviceFault> fault = writeByte(byte)) return fault;
+    }
+    return std::nullopt;
+  }
   virtual void close() = 0;
   // Called before the first byte of every job after the port was opened. A
   // network printer may have dropped the connection between two envelopes;
