@@ -8,8 +8,10 @@ namespace {
 constexpr std::uint8_t fullBlock = 219;
 constexpr std::uint8_t lightShade = 176;
 
-std::string repeated(std::uint8_t glyph, std::size_t count) {
-  return std::string(count, static_cast<char>(glyph));
+void writeRunAt(TextConsole& console, int row, int column, std::uint8_t glyph, std::size_t count) {
+  placeAt(console, row, column);
+  console.writeRun(glyph, count);
+  console.endLine();
 }
 
 }  // namespace
@@ -33,7 +35,7 @@ void drawForm(TextConsole& console) {
   writeLineAt(console, 1, 28, "Quimbrel");
   writeLineAt(console, 2, 31, "by Varnholt");
   writeLineAt(console, 23, 5, "ENVELOPE WILL PRINT AFTER 5TH LINE IS ENTERED - INSERT ENVELOPE NOW!");
-  for (int row = 6; row <= 20; ++row) writeLineAt(console, row, 3, repeated(fullBlock, 73));
+  for (int row = 6; row <= 20; ++row) writeRunAt(console, row, 3, fullBlock, 73);
 
   console.setColours(blackOnGrey);
   writeLineAt(console, 6, 63, "\xD6\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB7");
@@ -44,8 +46,8 @@ void drawForm(TextConsole& console) {
 
 void drawAddressFields(TextConsole& console) {
   console.setColours(greyOnBlack);
-  for (int k = 1; k <= 5; ++k) writeLineAt(console, firstAddressRow - 1 + k, 34, repeated(lightShade, 32));
-  writeLineAt(console, confirmRow, confirmColumn, repeated(fullBlock, 15));
+  for (int k = 1; k <= 5; ++k) writeRunAt(console, firstAddressRow - 1 + k, 34, lightShade, 32);
+  writeRunAt(console, confirmRow, confirmColumn, fullBlock, 15);
 }
 
 }  // namespace quimbrel

@@ -90,22 +90,36 @@ void TextConsole::writeChar(std::uint8_t glyph) {
 }
 
 // As writeChar for each character, a row's worth at a time: the form is
-// mostly long runs of one glyph.
-void TextConsole::writeText(std::string_view text) {
-  while (!text.empty()) {
+// mostly long runs of one glyph. `fill(cells, from, count)` fills `count`
+// cells with the characters from index `from` on.
+template <typename FillCells>
+void TextConsole::writeCells(std::size_t count, FillCells fill) {
+  std::size_t done = 0;
+  while (done < count) {
     if (afterRow_) nextRow();
     const std::size_t room = static_cast<std::size_t>(screenColumns - column_ + 1);
-    const std::size_t count = std::min(room, text.size());
-    Cell* cell = &at(row_, column_);
-    for (std::size_t i = 0; i < count; ++i) cell[i] = Cell{static_cast<std::uint8_t>(text[i]), colours_};
-    column_ += static_cast<int>(count);
+    const std::size_t part = std::min(room, count - done);
+    fill(&at(row_, column_), done, part);
+    column_ += static_cast<int>(part);
     if (column_ > screenColumns) {
       column_ = screenColumns;
       afterRow_ = true;
     }
-    text.remove_prefix(count);
+    done += part;
     ++version_;
   }
+}
+
+void TextConsole::writeText(std::string_view text) {
+  const Colours colours = colours_;
+  writeCells(text.size(), [&](Cell* cells, std::size_t from, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) cells[i] = Cell{static_cast<std::uint8_t>(text[from + i]), colours};
+  });
+}
+
+void TextConsole::writeRun(std::uint8_t glyph, std::size_t count) {
+  const Cell cell{glyph, colours_};
+  writeCells(count, [&](Cell* cells, std::size_t, std::size_t part) { std::fill_n(cells, part, cell); });
 }
 
 void TextConsole::endLine() {

@@ -51,6 +51,8 @@ class TextConsole {
   // which goes to column 1 of the next row (scrolling from row 24 or 25).
   void writeChar(std::uint8_t glyph);
   void writeText(std::string_view text);
+  // As writeText of `count` times `glyph`.
+  void writeRun(std::uint8_t glyph, std::size_t count);
   // Cursor to column 1 of the next row by the same rule.
   void endLine();
   // Output as the error report writes it: CR to column 1, LF down one row
@@ -90,6 +92,8 @@ class TextConsole {
   void nextRow();
   void drawLegendRow();
   void blankRow(int row);
+  template <typename FillCells>
+  void writeCells(std::size_t count, FillCells fill);
 
   std::array<Cell, screenRows * screenColumns> cells_{};
   Colours colours_ = greyOnBlack;
