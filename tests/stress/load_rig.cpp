@@ -80,12 +80,13 @@ void LoadRig::start(const std::filesystem::path& program, const std::filesystem:
   for (const char* passed : {"UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(passed)) environment.push_back(std::string(passed) + "=" + value);
   }
-  // In a sanitizer build freed memory waits in a quarantine of up to 256 MiB
-  // before it is reused, which would read as growth: it is switched off, so
-  // that the resident set measures what the program keeps.
+  // In a sanitizer build freed memory waits in a quarantine of up to 256 MiB,
+  // and before that in a per-thread one of 1 MiB, until it is reused; either
+  // reads as growth when the run frees little. Both are switched off, so that
+  // the resident set measures what the program keeps.
   const char* asanOptions = std::getenv("ASAN_OPTIONS");
   environment.push_back("ASAN_OPTIONS=" + std::string(asanOptions != nullptr ? asanOptions : "") +
-                        (asanOptions != nullptr && *asanOptions != '\0' ? ":" : "") + "quarantine_size_mb=0");
+                        (asanOptions != nullptr && *asanOptions != '\0' ? ":" : "") + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
   std::vector<char*> argv = testing::execPointers(arguments);
   std::vector<char*> envp = testing::execPointers(environment);
   pid_ = fork();
