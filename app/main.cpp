@@ -59,6 +59,23 @@ struct Outcome {
   std::optional<FatalError> error;  // named on standard error at the very end
 };
 
+// After a run that went well the printer has its last word: a network
+// printer that throws bytes away as the connection ends is a failure too.
+// A termination request wants no waiting, so the printer is left to the
+// common ending.
+Outcome finishPrinting(Ending& ending) {
+  if (signals::terminationRequested()) return {};
+  try {
+    ending.printer.finish();
+    return {};
+  } catch (const FatalError& error) {
+    reportFatalError(ending, error);
+    return {true, error};
+  } catch (const QuietEnding&) {
+    return {};
+  }
+}
+
 // Runs the program up to its ending, and writes its report.
 Outcome runProgram(Ending& ending, const SettingsOutcome& settings) {
   try {
@@ -66,7 +83,7 @@ Outcome runProgram(Ending& ending, const SettingsOutcome& settings) {
     Dialogue dialogue{ending.console, ending.keyboard, ending.display, std::get<Settings>(settings),
                       ending.printer};
     runDialogue(dialogue);
-    return {};
+    return finishPrinting(ending);
   } catch (const FatalError& error) {
     reportFatalError(ending, error);
     return {true, error};
@@ -74,7 +91,7 @@ Outcome runProgram(Ending& ending, const SettingsOutcome& settings) {
     reportBreak(ending);
     return {true, std::nullopt};
   } catch (const QuietEnding&) {
-    return {};
+    return finishPrinting(ending);
   }
 }
 

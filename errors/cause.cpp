@@ -18,7 +18,7 @@ struct Words {
   std::string_view text;
 };
 
-constexpr std::array<Words, 31> causeWords = {{
+constexpr std::array<Words, 37> causeWords = {{
     {Failure::NoCurrentDirectory, "cannot tell the current folder: {why}"},
     {Failure::SettingsMissing, "env.dat not found in {on} (the settings file: see quimbrel(1))"},
     {Failure::SettingsPathNotFound, "env.dat in {on}: {why} (the settings file: see quimbrel(1))"},
@@ -60,6 +60,14 @@ constexpr std::array<Words, 31> causeWords = {{
     {Failure::PrinterOffLine, "printer {on} is off line or switched off"},
     {Failure::PrinterWriteFault, "printer {on} reports a fault: see its panel"},
     {Failure::PrinterWrite, "printer {on}: {why}"},
+    {Failure::PrinterNameLookup, "printer {on}: the name look-up had no answer in time: is a name server reachable?"},
+    {Failure::PrinterUnacknowledged,
+     "printer {on} did not confirm the last {why} bytes of the envelope in time: is it switched on and on line?"},
+    {Failure::PrinterConnectionLost, "printer {on} broke the connection ({why}): the envelope may not have printed whole"},
+    {Failure::PrintSystemRefused, "printer {on}: the print system says \"{why}\"; nothing was sent"},
+    {Failure::PrintSystemNoAnswer, "printer {on}: no answer from the print system in time ({why})"},
+    {Failure::PrintJobCancelled,
+     "printer {on}: the print system says \"{why}\"; the envelope's job was cancelled, so none of it prints"},
 }};
 
 constexpr std::size_t longestSubject = 80;

@@ -46,6 +46,12 @@ enum class Failure : std::uint8_t {
   PrinterOffLine,
   PrinterWriteFault,
   PrinterWrite,
+  PrinterNameLookup,
+  PrinterUnacknowledged,
+  PrinterConnectionLost,
+  PrintSystemRefused,
+  PrintSystemNoAnswer,
+  PrintJobCancelled,
 };
 
 struct Cause {

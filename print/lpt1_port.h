@@ -1,9 +1,19 @@
 #pragma once
 // LPT1 on this host. The environment variable LPT1 is the host's
-// redirection of the port, as a spooler would set it: unset or empty means
-// the first parallel printer /dev/lp0; otherwise it names the device path
-// (/dev/usb/lp0, a serial line, a pseudo-terminal), or socket://HOST[:PORT]
-// names a network printer.
+// redirection of the port, as a spooler would set it, recognised in this
+// order:
+//
+//   unset or empty          the first parallel printer, /dev/lp0
+//   /PATH                   a character device (/dev/usb/lp0, a serial
+//                           line, a pseudo-terminal)
+//   socket://HOST[:PORT]    a network printer's raw TCP port (9100 by
+//                           default); an IPv6 address in brackets
+//   ipp://HOST[:PORT]/PATH  an IPP printer on the network, directly;
+//   ipps://...              ipps:// the same over TLS
+//   cups:QUEUE              a queue of the print system
+//   cups:                   the user's default destination (LPDEST, then
+//                           PRINTER, then lpoptions, then the server's)
+//   anything else           a device path relative to the current folder
 
 #include <memory>
 #include <string_view>

@@ -61,6 +61,7 @@ void printEnvelope(const Settings& settings, const AddressBlock& address, Printe
                       {"0", Step::SendEject0},
                       {"H", Step::SendEjectH}});
   writeLine(channel, {{"\x1B", Step::SendResetEsc}, {"E", Step::SendResetE}});
+  channel.endJob();
 }
 
 }  // namespace quimbrel

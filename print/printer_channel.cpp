@@ -24,10 +24,20 @@ void PrinterChannel::lineEnd(Step step) {
   sendPending(step);
 }
 
+void PrinterChannel::endJob() {
+  if (open_) raiseIf(port_.endJob(), lastStep_);
+}
+
 void PrinterChannel::close() {
   if (!open_) return;
   open_ = false;
   port_.close();
+}
+
+void PrinterChannel::finish() {
+  if (!open_) return;
+  open_ = false;
+  raiseIf(port_.finish(), lastStep_);
 }
 
 // The column rules: printable bytes (and 80..FF) count, CR becomes CR LF,
@@ -51,14 +61,16 @@ void PrinterChannel::raiseIf(const std::optional<DeviceFault>& fault, Step step)
 }
 
 // The first byte of the run opens the port, so a failed open is the failure
-// of that byte's step and nothing has been sent.
+// of that byte's step and nothing has been sent; so is a failed start of a
+// job.
 void PrinterChannel::sendPending(Step step) {
   if (pending_.empty()) return;
+  lastStep_ = step;
   if (!open_) {
     raiseIf(port_.open(), step);
     open_ = true;
-    jobStarting_ = false;
-  } else if (jobStarting_) {
+  }
+  if (jobStarting_) {
     jobStarting_ = false;
     raiseIf(port_.startJob(), step);
   }

@@ -22,13 +22,19 @@ class PrinterChannel {
   // Opens the port before the first byte of the run. Every byte, and every
   // automatic break inside the text, fails at `step`.
   void write(std::string_view text, Step step);
-  // Marks the start of a job: before its first byte the port may check its
-  // connection, and a failure there is that byte's failure.
+  // Marks the start of a job: before its first byte the port starts the
+  // job, and a failure there is that byte's failure.
   void beginJob() { jobStarting_ = true; }
+  // Marks the end of a job: returns once the printer has all of it. A
+  // failure there is the failure of the job's last byte.
+  void endJob();
   // CR LF; the column goes back to 0.
   void lineEnd(Step step);
   // Closes the port if it was opened; sends nothing. Safe to call twice.
   void close();
+  // The close at the end of a run that went well: a failure the printer
+  // reports while the connection ends is raised at the last byte's step.
+  void finish();
 
   bool isOpen() const { return open_; }
   std::uint8_t column() const { return column_; }
@@ -41,6 +47,7 @@ class PrinterChannel {
   PrinterPort& port_;
   bool open_ = false;
   bool jobStarting_ = false;
+  Step lastStep_ = Step::SendSpacing;
   std::uint8_t column_ = 0;
   std::vector<std::uint8_t> pending_;  // the bytes of one write, after the column rules
 };

@@ -1,7 +1,7 @@
 #pragma once
-// The printer as the program sees it: open, one byte per write, close.
-// Implementations turn the host's reports into DeviceFault values, so no
-// errno or descriptor reaches the print job.
+// The printer as the program sees it: open, one job after another of one
+// byte per write, close. Implementations turn the host's reports into
+// DeviceFault values, so no errno or descriptor reaches the print job.
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +16,10 @@ class PrinterPort {
  public:
   virtual ~PrinterPort() = default;
   virtual std::optional<DeviceFault> open() = 0;
+  // Before the first byte of every job, the first one included. A network
+  // printer may have closed the connection since the last envelope and is
+  // reached again here; a print system opens the job here.
+  virtual std::optional<DeviceFault> startJob() { return std::nullopt; }
   // Blocks until the device has taken the byte or failed.
   virtual std::optional<DeviceFault> writeByte(std::uint8_t byte) = 0;
   // The bytes in order, each as writeByte would, up to the first fault.
@@ -26,13 +30,21 @@ class PrinterPort {
     }
     return std::nullopt;
   }
+  // After the last byte of every job: returns once the printer, or the
+  // print system, has the whole job.
+  virtual std::optional<DeviceFault> endJob() { return std::nullopt; }
+  // Ends the connection without a word more; a job not ended is dropped so
+  // that no part of it prints. Used on every way out, failures included.
   virtual void close() = 0;
-  // Called before the first byte of every job after the port was opened. A
-  // network printer may have dropped the connection between two envelopes;
-  // its port reconnects here. A device has nothing to do.
-  virtual std::optional<DeviceFault> startJob() { return std::nullopt; }
-  // The user's words for the last fault that open, startJob or writeByte
-  // returned (which printer, and why); nullopt where the port knows none.
+  // The close at the end of a run that went well: what the printer reports
+  // while the connection ends (bytes it threw away) is a failure too.
+  virtual std::optional<DeviceFault> finish() {
+    close();
+    return std::nullopt;
+  }
+  // The user's words for the last fault that open, startJob, writeByte,
+  // endJob or finish returned (which printer, and why); nullopt where the
+  // port knows none.
   virtual std::optional<Cause> faultCause() const { return std::nullopt; }
 };
 

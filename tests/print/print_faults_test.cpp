@@ -1,6 +1,7 @@
 // A printer failing at every byte of a run, with every fault it can report.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,20 +105,58 @@ TEST(PrintFaults, AFailedOpenFailsAtTheSpacingStepWithNothingSent) {
   }
 }
 
-// A network printer that cannot be reached again for the second envelope.
-TEST(PrintFaults, AFailedReconnectFailsTheSecondJobBeforeItsFirstByte) {
+// The port's reports at the edges of a job: before its first byte (a
+// network printer reached again, a print system's job created), after its
+// last byte (the printer acknowledging it, the print system accepting it),
+// and at the close after a run that went well.
+TEST(PrintFaults, AFailureAtTheEdgeOfAJobIsThatEdgesByte) {
+  enum class Edge { Start, End, Finish };
+  const struct {
+    const char* name;
+    Edge edge;
+    int job;
+    DeviceFault fault;
+    int code;
+    Step step;
+    int jobsSentWhole;
+  } cases[] = {
+      {"first job cannot start", Edge::Start, 1, DeviceFault::Unavailable, 68, Step::SendSpacing, 0},
+      {"second job cannot start", Edge::Start, 2, DeviceFault::Unavailable, 68, Step::SendSpacing, 1},
+      {"reset before the second job", Edge::Start, 2, DeviceFault::IoError, 57, Step::SendSpacing, 1},
+      {"first job not acknowledged", Edge::End, 1, DeviceFault::NotReady, 24, Step::SendResetE, 1},
+      {"first job refused at its end", Edge::End, 1, DeviceFault::IoError, 57, Step::SendResetE, 1},
+      {"reset as the connection ends", Edge::Finish, 0, DeviceFault::IoError, 57, Step::SendResetE, 2},
+  };
   const PrintRun run = runs().front();
-  FakePort port;
-  port.startJobFault = DeviceFault::Unavailable;
-  try {
-    printTwice(run, port);
-    ADD_FAILURE() << "no failure raised";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.code, 68);
-    EXPECT_EQ(error.step, Step::SendSpacing);
+  const std::string oneJob = fixtures::bytesOf(fixtures::segmentsOf(run.job));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePort port;
+    if (c.edge == Edge::Start) {
+      port.failingJobStart = c.job;
+      port.startJobFault = c.fault;
+    } else if (c.edge == Edge::End) {
+      port.endJobFault = c.fault;
+    } else {
+      port.finishFault = c.fault;
+    }
+    std::optional<FatalError> failure;
+    try {
+      PrinterChannel channel(port);
+      printEnvelope(run.settings, run.address, channel);
+      printEnvelope(run.settings, run.address, channel);
+      channel.finish();
+    } catch (const FatalError& error) {
+      failure = error;
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code, c.code);
+    EXPECT_EQ(failure->step, c.step);
+    std::string expected;
+    for (int k = 0; k < c.jobsSentWhole; ++k) expected += oneJob;
+    EXPECT_EQ(port.received, expected);
+    EXPECT_EQ(port.closes, 1);
   }
-  EXPECT_EQ(port.received, fixtures::bytesOf(fixtures::segmentsOf(run.job)));
-  EXPECT_EQ(port.closes, 1);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(PrintEnvelope, LongAddressLinesBreakAfterEighty) {
   }
 }
 
-TEST(PrintEnvelope, TwoJobsThroughOneChannelAreIdenticalAndOpenOnce) {
+TEST(PrintEnvelope, TwoJobsThroughOneChannelAreIdenticalOpenOnceAndTellWhereEachStartsAndEnds) {
   const Settings settings{"PROPORTIONAL", 2.0f, 12.5f};
   const AddressBlock address = {std::string(100, 'w'), "b", "c", "d", "e"};
   ExpectedJob job;
@@ -122,7 +122,10 @@ TEST(PrintEnvelope, TwoJobsThroughOneChannelAreIdenticalAndOpenOnce) {
   EXPECT_EQ(port.received, expectedBytes(job) + expectedBytes(job));
   EXPECT_EQ(port.opens, 1);
   EXPECT_EQ(port.closes, 1);
-  EXPECT_EQ(port.jobStarts, 1);  // the second job; the first one opened the port
+  const std::size_t n = expectedBytes(job).size();
+  EXPECT_EQ(port.jobStartsAt, (std::vector<std::size_t>{0, n}));
+  EXPECT_EQ(port.jobEndsAt, (std::vector<std::size_t>{n, 2 * n}));
+  EXPECT_EQ(port.finishes, 0);  // only a run that went well finishes
 }
 
 // Counts what it is given, for a job of millions of bytes.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "print/printer_port.h"
 
@@ -22,19 +23,33 @@ struct FakePort : PrinterPort {
   }
   void close() override { ++closes; }
   std::optional<DeviceFault> startJob() override {
-    ++jobStarts;
-    return startJobFault;
+    jobStartsAt.push_back(received.size());
+    return static_cast<int>(jobStartsAt.size()) == failingJobStart ? startJobFault : std::nullopt;
+  }
+  std::optional<DeviceFault> endJob() override {
+    jobEndsAt.push_back(received.size());
+    return endJobFault;
+  }
+  std::optional<DeviceFault> finish() override {
+    ++finishes;
+    close();
+    return finishFault;
   }
 
   std::optional<DeviceFault> openFault;
   std::optional<std::size_t> failAtByte;  // index of the byte that fails
   DeviceFault byteFault = DeviceFault::IoError;
+  int failingJobStart = 0;  // 1 for the first job
   std::optional<DeviceFault> startJobFault;
+  std::optional<DeviceFault> endJobFault;
+  std::optional<DeviceFault> finishFault;
 
   std::string received;
   int opens = 0;
   int closes = 0;
-  int jobStarts = 0;
+  std::vector<std::size_t> jobStartsAt;  // bytes received when each job started
+  std::vector<std::size_t> jobEndsAt;
+  int finishes = 0;
   std::size_t writeAttempts = 0;
 };
 

@@ -1,0 +1,155 @@
+#include "print/cups_destination.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "errors/signals.h"
+
+namespace quimbrel {
+namespace {
+
+// How each stage's failure counts. Nothing of a job has been sent while it
+// cannot be created, so that is "unavailable", like a server that cannot
+// be reached; once bytes are on their way, a refusal or a lost connection
+// may lose some of them. A request without an answer in time is "not
+// ready" at any stage (decided before this table is read).
+//
+//   stage      what fails                                           fault
+//   Connect    server or printer not reachable, queue unknown,     Unavailable (68)
+//              no default destination, a malformed printer URI
+//   StartJob   queue not accepting jobs, job or document refused    Unavailable (68)
+//   Write      a byte refused, the connection lost during the job   IoError (57)
+//   Finish     the end of the document refused, connection lost     IoError (57)
+constexpr std::array<DeviceFault, 4> faultOfStage = {
+    DeviceFault::Unavailable, DeviceFault::Unavailable, DeviceFault::IoError, DeviceFault::IoError};
+
+// The library's waits come back this often, so that the deadline and a
+// termination request are seen in time.
+constexpr double answerPollSeconds = 0.05;
+
+int milliseconds(std::chrono::milliseconds wait) {
+  return static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 3'600'000));
+}
+
+bool accepted(ipp_status_t status) { return status < IPP_STATUS_REDIRECTION_OTHER_SITE; }
+
+}  // namespace
+
+CupsDestination::CupsDestination(CupsTarget target, std::chrono::milliseconds connectWait,
+                                 std::chrono::milliseconds answerWait)
+    : target_(std::move(target)), connectWait_(connectWait), answerWait_(answerWait) {}
+
+CupsDestination::~CupsDestination() { close(); }
+
+// A queue is asked for at its server; a printer is reached at its own
+// address, the destination coming from the URI alone.
+http_t* CupsDestination::openConnection() const {
+  if (target_.kind == CupsTarget::Kind::Queue) {
+    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                        milliseconds(connectWait_), nullptr);
+  }
+  return cupsConnectDest(dest_, CUPS_DEST_FLAGS_DEVICE, milliseconds(connectWait_), nullptr, nullptr, 0, nullptr,
+                         nullptr);
+}
+
+std::optional<CupsFailure> CupsDestination::connect() {
+  if (target_.kind == CupsTarget::Kind::Printer) {
+    dest_ = cupsGetDestWithURI(nullptr, target_.name.c_str());
+    if (dest_ == nullptr) return failureAt(Stage::Connect);
+  }
+  connection_ = openConnection();
+  if (connection_ == nullptr) return failureAt(Stage::Connect);
+  httpSetTimeout(connection_, answerPollSeconds, keepWaiting, this);
+  startAnswerWait();
+  if (target_.kind == CupsTarget::Kind::Queue) {
+    dest_ = cupsGetNamedDest(connection_, target_.name.empty() ? nullptr : target_.name.c_str(), nullptr);
+    if (dest_ == nullptr) return failureAt(Stage::Connect);
+  }
+  info_ = cupsCopyDestInfo(connection_, dest_);
+  if (info_ == nullptr) return failureAt(Stage::Connect);
+  return std::nullopt;
+}
+
+bool CupsDestination::supportsFormat(const char* format) const {
+  return cupsCheckDestSupported(connection_, dest_, info_, "document-format", format) != 0;
+}
+
+std::optional<CupsFailure> CupsDestination::startJob(const std::string& title, const char* format) {
+  startAnswerWait();
+  int job = 0;
+  if (!accepted(cupsCreateDestJob(connection_, dest_, info_, &job, title.c_str(), 0, nullptr))) {
+    return failureAt(Stage::StartJob);
+  }
+  unfinishedJob_ = job;
+  if (cupsStartDestDocument(connection_, dest_, info_, job, title.c_str(), format, 0, nullptr, 1) !=
+      HTTP_STATUS_CONTINUE) {
+    return failureAt(Stage::StartJob);
+  }
+  return std::nullopt;
+}
+
+// The library keeps small writes in a buffer of its own; the flush hands
+// them on at once, so a lost connection shows at the byte it was lost at.
+std::optional<CupsFailure> CupsDestination::write(std::string_view bytes) {
+  startAnswerWait();
+  if (cupsWriteRequestData(connection_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE ||
+      httpFlushWrite(connection_) < 0) {
+    return failureAt(Stage::Write);
+  }
+  return std::nullopt;
+}
+
+std::optional<CupsFailure> CupsDestination::finishJob() {
+  startAnswerWait();
+  if (!accepted(cupsFinishDestDocument(connection_, dest_, info_))) return failureAt(Stage::Finish);
+  unfinishedJob_ = 0;
+  return std::nullopt;
+}
+
+// The connection may be in the middle of a document, so the cancel goes
+// over a new one.
+void CupsDestination::close() noexcept {
+  if (connection_ != nullptr) httpClose(connection_);
+  connection_ = nullptr;
+  if (unfinishedJob_ != 0 && (connection_ = openConnection()) != nullptr) {
+    httpSetTimeout(connection_, answerPollSeconds, keepWaiting, this);
+    startAnswerWait();
+    cupsCancelDestJob(connection_, dest_, unfinishedJob_);
+    httpClose(connection_);
+    connection_ = nullptr;
+  }
+  unfinishedJob_ = 0;
+  if (info_ != nullptr) cupsFreeDestInfo(info_);
+  info_ = nullptr;
+  cupsFreeDests(dest_ != nullptr ? 1 : 0, dest_);
+  dest_ = nullptr;
+}
+
+void CupsDestination::startAnswerWait() {
+  answerDeadline_ = host::Clock::now() + answerWait_;
+  timedOut_ = false;
+}
+
+// Called by the library each time a wait of answerPollSeconds passes: 1
+// waits on, 0 gives up.
+int CupsDestination::keepWaiting(http_t*, void* self) {
+  auto& destination = *static_cast<CupsDestination*>(self);
+  if (signals::terminationRequested()) return 0;
+  if (host::Clock::now() < destination.answerDeadline_) return 1;
+  destination.timedOut_ = true;
+  return 0;
+}
+
+// Runs after the library call has returned: a termination request that
+// cut a wait short ends the program quietly here, outside the library.
+CupsFailure CupsDestination::failureAt(Stage stage) {
+  signals::endIfTerminationRequested();
+  const int lostConnection = connection_ != nullptr ? httpError(connection_) : 0;
+  std::string words = stage == Stage::Write && lostConnection != 0 ? std::strerror(lostConnection)
+                                                                    : cupsLastErrorString();
+  if (timedOut_) return {DeviceFault::NotReady, std::move(words)};
+  return {faultOfStage[static_cast<std::size_t>(stage)], std::move(words)};
+}
+
+}  // namespace quimbrel

@@ -1,0 +1,78 @@
+#pragma once
+// A destination of the print system, reached through its library: a queue
+// of the print server (or the user's default one), or an IPP printer on
+// the network addressed directly. Jobs go out one document each, in any
+// format the destination takes, and end only once the print system has
+// accepted them.
+//
+// Each failure comes back as a DeviceFault with the library's own words;
+// the table in the source says which failure is which fault.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <cups/cups.h>
+
+#include "errors/device_fault.h"
+#include "print/host_io.h"
+
+namespace quimbrel {
+
+struct CupsTarget {
+  enum class Kind { Queue, Printer };
+  Kind kind;
+  // The queue's name (empty: the user's default destination, found as the
+  // print system's own tools find it), or the printer's ipp:// or ipps:// URI.
+  std::string name;
+};
+
+struct CupsFailure {
+  DeviceFault fault;
+  std::string words;  // what the library said, for a person to read
+};
+
+class CupsDestination {
+ public:
+  // A server or printer that does not answer a request within
+  // `answerWait` counts as not ready.
+  CupsDestination(CupsTarget target, std::chrono::milliseconds connectWait, std::chrono::milliseconds answerWait);
+  ~CupsDestination();
+  CupsDestination(const CupsDestination&) = delete;
+  CupsDestination& operator=(const CupsDestination&) = delete;
+
+  // Finds the destination and connects to its server or printer.
+  std::optional<CupsFailure> connect();
+  // Whether the destination lists this document format (a MIME type).
+  bool supportsFormat(const char* format) const;
+  // Creates a job of one document in `format`, named `title` in the queue.
+  std::optional<CupsFailure> startJob(const std::string& title, const char* format);
+  // Hands the bytes to the print system at once.
+  std::optional<CupsFailure> write(std::string_view bytes);
+  // Ends the document; returns once the print system has accepted the job.
+  std::optional<CupsFailure> finishJob();
+  // Cancels a job that was started and not finished, so none of it prints,
+  // and lets go of the connection. Never throws.
+  void close() noexcept;
+
+ private:
+  enum class Stage { Connect, StartJob, Write, Finish };
+
+  http_t* openConnection() const;
+  CupsFailure failureAt(Stage stage);
+  void startAnswerWait();
+  static int keepWaiting(http_t* connection, void* self);
+
+  CupsTarget target_;
+  std::chrono::milliseconds connectWait_;
+  std::chrono::milliseconds answerWait_;
+  http_t* connection_ = nullptr;
+  cups_dest_t* dest_ = nullptr;
+  cups_dinfo_t* info_ = nullptr;
+  int unfinishedJob_ = 0;  // the job id, 0 when none
+  host::Clock::time_point answerDeadline_{};
+  bool timedOut_ = false;
+};
+
+}  // namespace quimbrel
