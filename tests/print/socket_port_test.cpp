@@ -2,6 +2,7 @@
 // loopback interface.
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,20 +27,30 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A socket bound to a free port on 127.0.0.1; listening unless told not to.
+// A socket bound to a free port on the loopback interface (127.0.0.1, or
+// ::1 for IPv6); listening unless told not to. A receive buffer set here is
+// what every accepted connection starts with.
 struct LocalServer {
-  explicit LocalServer(std::optional<int> backlog = 8) {
-    socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  explicit LocalServer(std::optional<int> backlog = 8, int family = AF_INET, int receiveBuffer = 0) {
+    socket = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receiveBuffer > 0) ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_storage address{};
     socklen_t length = sizeof address;
-    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        (backlog && ::listen(socket, *backlog) != 0)) {
-      ADD_FAILURE() << "no local server";
+    if (family == AF_INET6) {
+      auto& v6 = reinterpret_cast<sockaddr_in6&>(address);
+      v6.sin6_family = AF_INET6;
+      v6.sin6_addr = in6addr_loopback;
+    } else {
+      auto& v4 = reinterpret_cast<sockaddr_in&>(address);
+      v4.sin_family = AF_INET;
+      v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     }
-    port = ntohs(address.sin_port);
+    bound = ::bind(socket, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+            (!backlog || ::listen(socket, *backlog) == 0);
+    port = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port
+                                    : reinterpret_cast<sockaddr_in&>(address).sin_port);
+    if (!bound && family == AF_INET) ADD_FAILURE() << "no local server";
   }
   ~LocalServer() { ::close(socket); }
 
@@ -57,6 +69,7 @@ struct LocalServer {
   }
 
   int socket = -1;
+  bool bound = false;
   std::uint16_t port = 0;
 };
 
@@ -89,22 +102,117 @@ std::vector<fixtures::Segment> jobSegments() {
 
 std::string jobBytes() { return fixtures::bytesOf(jobSegments()); }
 
-TEST(SocketPort, TwoEnvelopesTravelOverOneConnection) {
-  LocalServer server;
-  std::future<std::string> received = std::async(std::launch::async, [&server] {
-    const int connection = server.accept();
-    std::string bytes = receive(connection);  // until our shutdown at the close
-    ::close(connection);
-    return bytes;
-  });
-  {
-    const auto port = makePrinterPort("socket://" + server.address());
+TEST(SocketPort, TwoEnvelopesTravelOverOneConnectionOverIPv4AndIPv6) {
+  for (const int family : {AF_INET, AF_INET6}) {
+    SCOPED_TRACE(family == AF_INET ? "IPv4" : "IPv6");
+    LocalServer server(8, family);
+    if (!server.bound) {
+      std::printf("no IPv6 loopback on this machine: the IPv6 case is not run\n");
+      continue;
+    }
+    std::future<std::string> received = std::async(std::launch::async, [&server] {
+      const int connection = server.accept();
+      std::string bytes = receive(connection);  // until our half-close at the end
+      ::close(connection);
+      return bytes;
+    });
+    const std::string host = family == AF_INET ? "127.0.0.1" : "[::1]";
+    const auto port = makePrinterPort("socket://" + host + ":" + std::to_string(server.port));
     PrinterChannel channel(*port);
     printEnvelope(settings, address, channel);
     printEnvelope(settings, address, channel);
+    EXPECT_NO_THROW(channel.finish());
+    EXPECT_EQ(received.get(), jobBytes() + jobBytes());
+    EXPECT_FALSE(server.hasPendingConnection());
   }
-  EXPECT_EQ(received.get(), jobBytes() + jobBytes());
-  EXPECT_FALSE(server.hasPendingConnection());
+}
+
+// Waits until `bytes` more bytes wait unread in the connection's receive
+// buffer, so the sender has handed over everything.
+void waitForUnread(int connection, std::size_t bytes) {
+  for (int tries = 0; tries < 2000; ++tries) {
+    int unread = 0;
+    if (::ioctl(connection, FIONREAD, &unread) == 0 && static_cast<std::size_t>(unread) >= bytes) return;
+    std::this_thread::sleep_for(1ms);
+  }
+  ADD_FAILURE() << "the bytes never arrived";
+}
+
+void resetConnection(int connection) {
+  const linger abortive{1, 0};
+  ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+  ::close(connection);
+}
+
+// A printer that reads part of what it was sent and then resets the
+// connection: every byte was taken by the kernel, yet some never reached
+// the printer. The run must not end as if all went well, nor connect again.
+TEST(SocketPort, AResetAtAnyMomentAfterTheBytesWereHandedOverIsAnIoError) {
+  const struct {
+    const char* name;
+    int envelopes;
+    std::size_t readBeforeReset;
+    Step step;
+  } cases[] = {
+      // The reset comes during the end of the envelope or the end of the run.
+      {"100 bytes of the only envelope read", 1, 100, Step::SendResetE},
+      // The reset is in before the second envelope starts.
+      {"the whole first envelope read", 2, jobBytes().size(), Step::SendSpacing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LocalServer server;
+    std::promise<void> firstEnvelopeDone;
+    std::promise<void> resetDone;
+    std::future<std::string> received = std::async(std::launch::async, [&] {
+      const int connection = server.accept();
+      std::string bytes = receive(connection, c.readBeforeReset);
+      waitForUnread(connection, jobBytes().size() - c.readBeforeReset);
+      if (c.envelopes == 2) firstEnvelopeDone.get_future().wait();
+      resetConnection(connection);
+      resetDone.set_value();
+      return bytes;
+    });
+    std::optional<FatalError> failure;
+    try {
+      SocketPort port(server.address());
+      PrinterChannel channel(port);
+      printEnvelope(settings, address, channel);
+      if (c.envelopes == 2) {
+        firstEnvelopeDone.set_value();
+        resetDone.get_future().wait();
+        printEnvelope(settings, address, channel);
+      }
+      channel.finish();
+    } catch (const FatalError& error) {
+      failure = error;
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code, 57);
+    EXPECT_EQ(failure->step, c.step);
+    EXPECT_EQ(received.get(), jobBytes().substr(0, c.readBeforeReset));
+    EXPECT_FALSE(server.hasPendingConnection());
+  }
+}
+
+// A printer whose receive window is full acknowledges nothing more: the
+// envelope ends "not ready" after the byte wait, before the next question.
+TEST(SocketPort, APrinterThatNeverAcknowledgesIsNotReadyAtTheEndOfTheEnvelope) {
+  const LocalServer server(8, AF_INET, 1);  // the smallest receive buffer there is
+  std::future<int> held = std::async(std::launch::async, [&server] { return server.accept(); });
+  const Settings manyEmptyLines{"COURIER", 4000.0f, 12.0f};
+  std::optional<FatalError> failure;
+  try {
+    SocketPort port(server.address(), 10s, 300ms);
+    PrinterChannel channel(port);
+    printEnvelope(manyEmptyLines, address, channel);
+  } catch (const FatalError& error) {
+    failure = error;
+  }
+  ::close(held.get());
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code, 24);
+  EXPECT_EQ(failure->step, Step::SendResetE);
 }
 
 // Hands bytes to the real port, but holds byte `at` until `ready` is set,
@@ -118,7 +226,9 @@ struct HeldBackPort : PrinterPort {
     return port.writeByte(byte);
   }
   std::optional<DeviceFault> startJob() override { return port.startJob(); }
+  std::optional<DeviceFault> endJob() override { return port.endJob(); }
   void close() override { port.close(); }
+  std::optional<DeviceFault> finish() override { return port.finish(); }
 
   PrinterPort& port;
   std::size_t at;
@@ -226,6 +336,14 @@ TEST(NetworkAddress, TakesAHostAndADecimalPort) {
       {"printer.example:1", std::pair{"printer.example", "1"}},
       {"printer:65535", std::pair{"printer", "65535"}},
       {"printer:09100", std::pair{"printer", "09100"}},
+      {"[::1]:9100", std::pair{"::1", "9100"}},
+      {"[::1]", std::pair{"::1", "9100"}},
+      {"[fe80::1%eth0]:631", std::pair{"fe80::1%eth0", "631"}},
+      {"[::1", std::nullopt},
+      {"[::1]9100", std::nullopt},
+      {"[]:9100", std::nullopt},
+      {"[::1]:", std::nullopt},
+      {"::1", std::nullopt},
       {"", std::nullopt},
       {":9100", std::nullopt},
       {"printer:", std::nullopt},
