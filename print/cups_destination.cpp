@@ -28,6 +28,9 @@ constexpr std::array<DeviceFault, 4> faultOfStage = {
 // termination request are seen in time.
 constexpr double answerPollSeconds = 0.05;
 
+constexpr std::chrono::milliseconds firstBusyPause{20};
+constexpr std::chrono::milliseconds longestBusyPause{500};
+
 int milliseconds(std::chrono::milliseconds wait) {
   return static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 3'600'000));
 }
@@ -75,12 +78,22 @@ bool CupsDestination::supportsFormat(const char* format) const {
   return cupsCheckDestSupported(connection_, dest_, info_, "document-format", format) != 0;
 }
 
+// A printer reached directly takes one job at a time and says it is busy
+// while it prints the last one: like a device that has not taken a byte
+// yet, it is asked again until the answer wait has passed.
 std::optional<CupsFailure> CupsDestination::startJob(const std::string& title, const char* format) {
   startAnswerWait();
   int job = 0;
-  if (!accepted(cupsCreateDestJob(connection_, dest_, info_, &job, title.c_str(), 0, nullptr))) {
-    return failureAt(Stage::StartJob);
+  ipp_status_t status;
+  std::chrono::milliseconds pause = firstBusyPause;
+  while ((status = cupsCreateDestJob(connection_, dest_, info_, &job, title.c_str(), 0, nullptr)) ==
+             IPP_STATUS_ERROR_BUSY &&
+         host::Clock::now() < answerDeadline_) {
+    host::waitForDescriptor(-1, 0, std::min(answerDeadline_, host::Clock::now() + pause));
+    pause = std::min(pause * 2, longestBusyPause);
   }
+  if (status == IPP_STATUS_ERROR_BUSY) timedOut_ = true;
+  if (!accepted(status)) return failureAt(Stage::StartJob);
   unfinishedJob_ = job;
   if (cupsStartDestDocument(connection_, dest_, info_, job, title.c_str(), format, 0, nullptr, 1) !=
       HTTP_STATUS_CONTINUE) {

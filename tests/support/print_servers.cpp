@@ -1,0 +1,255 @@
+#include "tests/support/print_servers.h"
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/exec_arguments.h"
+
+namespace quimbrel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Long enough for a loaded machine; the servers are ready in tens of
+// milliseconds.
+constexpr auto startWait = 15s;
+
+sockaddr_in loopback(int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  return address;
+}
+
+bool accepts(int port) {
+  const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_in address = loopback(port);
+  const bool connected = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(probe);
+  return connected;
+}
+
+// The tools live in sbin for the administrator; a user's PATH may not
+// hold it.
+std::string toolPath(const std::string& tool) {
+  for (const char* folder : {"/usr/sbin/", "/usr/bin/", "/sbin/", "/bin/"}) {
+    if (::access((folder + tool).c_str(), X_OK) == 0) return folder + tool;
+  }
+  return tool;
+}
+
+// Forks and runs the command with output to `log`, in a process group of
+// its own when asked; the child's pid, or -1.
+pid_t spawn(std::vector<std::string> arguments, const std::string& log, bool ownGroup) {
+  arguments[0] = toolPath(arguments[0]);
+  std::vector<char*> argv = execPointers(arguments);
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  if (ownGroup) ::setpgid(0, 0);
+  const int output = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::dup2(nothing, STDIN_FILENO);
+  ::dup2(output, STDOUT_FILENO);
+  ::dup2(output, STDERR_FILENO);
+  ::execvp(argv[0], argv.data());
+  ::_exit(127);
+}
+
+// Waits until the server takes connections on `port`, or has ended.
+bool waitUntilListening(pid_t pid, int port) {
+  const auto deadline = std::chrono::steady_clock::now() + startWait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (accepts(port)) return true;
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+void stop(pid_t pid, pid_t target) {
+  if (pid <= 0) return;
+  ::kill(target, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string lastLines(const fs::path& log) {
+  const std::string text = readFile(log);
+  return text.size() > 600 ? text.substr(text.size() - 600) : text;
+}
+
+}  // namespace
+
+int freeLoopbackPort() {
+  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = loopback(0);
+  socklen_t length = sizeof address;
+  ::bind(socket, reinterpret_cast<sockaddr*>(&address), length);
+  ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(socket);
+  return ntohs(address.sin_port);
+}
+
+int runCommand(std::vector<std::string> arguments, const std::string& log) {
+  const pid_t pid = spawn(std::move(arguments), log, false);
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+LoopbackPrinter::LoopbackPrinter() {
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = loopback(0);
+  socklen_t length = sizeof address;
+  ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+  ::listen(listener_, 8);
+  port_ = ntohs(address.sin_port);
+  ::pipe2(stopPipe_, O_CLOEXEC);
+  thread_ = std::thread(&LoopbackPrinter::serve, this);
+}
+
+LoopbackPrinter::~LoopbackPrinter() {
+  const char stopNow = 0;
+  [[maybe_unused]] const ssize_t ignored = ::write(stopPipe_[1], &stopNow, 1);
+  thread_.join();
+  ::close(listener_);
+  ::close(stopPipe_[0]);
+  ::close(stopPipe_[1]);
+}
+
+// One connection at a time, as a printer's raw port takes them.
+void LoopbackPrinter::serve() {
+  for (;;) {
+    pollfd waiting[2] = {{listener_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    if (::poll(waiting, 2, -1) < 0 || waiting[1].revents != 0) return;
+    const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    std::string job;
+    char buffer[4096];
+    for (;;) {
+      pollfd reading[2] = {{connection, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+      if (::poll(reading, 2, -1) < 0 || reading[1].revents != 0) break;
+      const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      job.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(connection);
+    const std::lock_guard<std::mutex> hold(mutex_);
+    jobs_.push_back(std::move(job));
+    arrived_.notify_all();
+  }
+}
+
+std::vector<std::string> LoopbackPrinter::jobs(std::size_t count, std::chrono::milliseconds wait) {
+  std::unique_lock<std::mutex> hold(mutex_);
+  arrived_.wait_for(hold, wait, [&] { return jobs_.size() >= count; });
+  return jobs_;
+}
+
+// Every path under the folder, the listening address on loopback only, no
+// announcements and no web pages; a job the device fails is aborted rather
+// than retried, and file: devices are allowed.
+PrivatePrintServer::PrivatePrintServer() {
+  const fs::path dir = dir_.path();
+  // When the server runs as root its backends run as another user, who
+  // must reach the folder.
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  for (const char* sub : {"spool", "cache", "state", "tmp", "log"}) fs::create_directory(dir / sub);
+  port_ = freeLoopbackPort();
+  writeFile(dir / "cupsd.conf", "Listen 127.0.0.1:" + std::to_string(port_) +
+                                    "\nBrowsing Off\nWebInterface No\nErrorPolicy abort-job\nLogLevel warn\n"
+                                    "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+                                    "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n");
+  writeFile(dir / "cups-files.conf",
+            "ServerRoot " + dir.string() + "\nRequestRoot " + (dir / "spool").string() + "\nCacheDir " +
+                (dir / "cache").string() + "\nStateDir " + (dir / "state").string() + "\nTempDir " +
+                (dir / "tmp").string() + "\nErrorLog " + (dir / "log/error_log").string() + "\nAccessLog " +
+                (dir / "log/access_log").string() + "\nPageLog " + (dir / "log/page_log").string() +
+                "\nPrintcap " + (dir / "printcap").string() + "\nFileDevice Yes\n");
+  const std::string log = (dir / "log/cupsd.out").string();
+  pid_ = spawn({"cupsd", "-f", "-c", (dir / "cupsd.conf").string(), "-s", (dir / "cups-files.conf").string()}, log,
+               false);
+  if (pid_ < 0 || !waitUntilListening(pid_, port_)) {
+    failure_ = "the print server did not start: " + lastLines(log) + lastLines(dir / "log/error_log");
+  }
+}
+
+PrivatePrintServer::~PrivatePrintServer() { stop(pid_, pid_); }
+
+bool PrivatePrintServer::addRawQueue(const std::string& name, const std::string& deviceUri) {
+  return runCommand({"lpadmin", "-h", address(), "-p", name, "-E", "-v", deviceUri},
+                    folder() + "/log/commands.out") == 0;
+}
+
+bool PrivatePrintServer::rejectJobs(const std::string& name) {
+  return runCommand({"cupsreject", "-h", address(), name}, folder() + "/log/commands.out") == 0;
+}
+
+void PrivatePrintServer::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+// The printer needs a message bus; a private one lives as long as it does,
+// and stands in for the system bus too.
+PrivateIppPrinter::PrivateIppPrinter(const std::string& formats) {
+  const fs::path dir = dir_.path();
+  fs::create_directory(dir / "spool");
+  port_ = freeLoopbackPort();
+  const std::string printer = "exec ippeveprinter -n localhost -p " + std::to_string(port_) +
+                              " -r off -k -c /bin/true -d '" + (dir / "spool").string() + "' -f " + formats +
+                              " envelopes";
+  const std::string log = (dir / "printer.out").string();
+  group_ = spawn({"dbus-run-session", "--", "sh", "-c",
+                  "DBUS_SYSTEM_BUS_ADDRESS=\"$DBUS_SESSION_BUS_ADDRESS\" " + printer},
+                 log, true);
+  if (group_ < 0 || !waitUntilListening(group_, port_)) failure_ = "the IPP printer did not start: " + lastLines(log);
+}
+
+PrivateIppPrinter::~PrivateIppPrinter() { stop(group_, -group_); }
+
+std::vector<KeptDocument> PrivateIppPrinter::documents(std::size_t count, std::chrono::milliseconds wait) const {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(dir_.path()) / "spool")) {
+      // A .prn file is what the printer's processing command made of one.
+      if (entry.is_regular_file() && entry.path().extension() != ".prn") files.push_back(entry.path());
+    }
+    if (files.size() >= count || std::chrono::steady_clock::now() >= deadline) {
+      std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+        return fs::last_write_time(a) < fs::last_write_time(b);
+      });
+      std::vector<KeptDocument> documents;
+      for (const fs::path& file : files) documents.push_back({file.filename().string(), readFile(file)});
+      return documents;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+}  // namespace quimbrel::testing

@@ -1,0 +1,109 @@
+#pragma once
+// Print servers of a test's own, each on a free loopback port with every
+// file it uses in a temporary folder, stopped with the object: the print
+// system's scheduler, a standalone IPP printer, and a raw TCP printer that
+// keeps what each connection brought. None of them touches the machine's
+// own print system.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace quimbrel::testing {
+
+// A free TCP port on 127.0.0.1 at the time of asking.
+int freeLoopbackPort();
+
+// Runs a command to its end, output to `log`; its exit status (-1 when it
+// could not run).
+int runCommand(std::vector<std::string> arguments, const std::string& log);
+
+// A raw printer on 127.0.0.1: each connection is one job, kept whole once
+// the sender closes its side.
+class LoopbackPrinter {
+ public:
+  LoopbackPrinter();
+  ~LoopbackPrinter();
+  LoopbackPrinter(const LoopbackPrinter&) = delete;
+  LoopbackPrinter& operator=(const LoopbackPrinter&) = delete;
+
+  std::string uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
+  // The jobs received so far, after waiting (at most `wait`) until there
+  // are at least `count`.
+  std::vector<std::string> jobs(std::size_t count, std::chrono::milliseconds wait);
+
+ private:
+  void serve();
+
+  int listener_ = -1;
+  int port_ = 0;
+  int stopPipe_[2] = {-1, -1};
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<std::string> jobs_;
+  std::thread thread_;
+};
+
+// The scheduler of the print system, in the foreground, on its own
+// configuration. `failure()` says why it did not start, empty when it runs.
+class PrivatePrintServer {
+ public:
+  PrivatePrintServer();
+  ~PrivatePrintServer();
+  PrivatePrintServer(const PrivatePrintServer&) = delete;
+  PrivatePrintServer& operator=(const PrivatePrintServer&) = delete;
+
+  const std::string& failure() const { return failure_; }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  const std::string& folder() const { return dir_.path(); }
+
+  // A queue that passes jobs to `deviceUri` untouched; true when made.
+  bool addRawQueue(const std::string& name, const std::string& deviceUri);
+  bool rejectJobs(const std::string& name);
+  // Ends the server at once, as a crash would.
+  void kill();
+
+ private:
+  std::string command(const std::string& tool) const;
+
+  TempDir dir_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+  std::string failure_;
+};
+
+struct KeptDocument {
+  std::string fileName;  // the job number, its name, and the format's extension
+  std::string bytes;
+};
+
+// An IPP printer of its own (on a private message bus), keeping every
+// document it is sent in its folder.
+class PrivateIppPrinter {
+ public:
+  explicit PrivateIppPrinter(const std::string& formats = "application/vnd.hp-PCL,application/vnd.cups-raw");
+  ~PrivateIppPrinter();
+  PrivateIppPrinter(const PrivateIppPrinter&) = delete;
+  PrivateIppPrinter& operator=(const PrivateIppPrinter&) = delete;
+
+  const std::string& failure() const { return failure_; }
+  std::string uri() const { return "ipp://localhost:" + std::to_string(port_) + "/ipp/print"; }
+  // The documents kept so far, oldest first, after waiting (at most
+  // `wait`) until there are at least `count`.
+  std::vector<KeptDocument> documents(std::size_t count, std::chrono::milliseconds wait) const;
+
+ private:
+  TempDir dir_;
+  int port_ = 0;
+  pid_t group_ = -1;
+  std::string failure_;
+};
+
+}  // namespace quimbrel::testing
