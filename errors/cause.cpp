@@ -67,7 +67,8 @@ constexpr std::array<Words, 37> causeWords = {{
     {Failure::PrintSystemRefused, "printer {on}: the print system says \"{why}\"; nothing was sent"},
     {Failure::PrintSystemNoAnswer, "printer {on}: no answer from the print system in time ({why})"},
     {Failure::PrintJobCancelled,
-     "printer {on}: the print system says \"{why}\"; the envelope's job was cancelled, so none of it prints"},
+     "printer {on}: the print system says \"{why}\"; the envelope's unfinished job is cancelled wherever the "
+     "print system still answers, so that none of it prints"},
 }};
 
 constexpr std::size_t longestSubject = 80;

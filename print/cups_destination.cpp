@@ -66,12 +66,22 @@ std::optional<CupsFailure> CupsDestination::connect() {
   httpSetTimeout(connection_, answerPollSeconds, keepWaiting, this);
   startAnswerWait();
   if (target_.kind == CupsTarget::Kind::Queue) {
+    if (!serverAnswers()) return failureAt(Stage::Connect);
     dest_ = cupsGetNamedDest(connection_, target_.name.empty() ? nullptr : target_.name.c_str(), nullptr);
     if (dest_ == nullptr) return failureAt(Stage::Connect);
   }
   info_ = cupsCopyDestInfo(connection_, dest_);
   if (info_ == nullptr) return failureAt(Stage::Connect);
   return std::nullopt;
+}
+
+// The library looks for a queue it cannot find on the network too, over
+// connections of its own that no wait of ours bounds; a server that does
+// not answer at all is found out first, within the answer wait.
+bool CupsDestination::serverAnswers() {
+  ipp_t* response = cupsDoRequest(connection_, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+  ippDelete(response);
+  return response != nullptr;
 }
 
 bool CupsDestination::supportsFormat(const char* format) const {
@@ -93,7 +103,7 @@ std::optional<CupsFailure> CupsDestination::startJob(const std::string& title, c
     pause = std::min(pause * 2, longestBusyPause);
   }
   if (status == IPP_STATUS_ERROR_BUSY) timedOut_ = true;
-  if (!accepted(status)) return failureAt(Stage::StartJob);
+  if (!accepted(status) || job == 0) return failureAt(Stage::StartJob);
   unfinishedJob_ = job;
   if (cupsStartDestDocument(connection_, dest_, info_, job, title.c_str(), format, 0, nullptr, 1) !=
       HTTP_STATUS_CONTINUE) {
@@ -106,8 +116,11 @@ std::optional<CupsFailure> CupsDestination::startJob(const std::string& title, c
 // them on at once, so a lost connection shows at the byte it was lost at.
 std::optional<CupsFailure> CupsDestination::write(std::string_view bytes) {
   startAnswerWait();
-  if (cupsWriteRequestData(connection_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE ||
-      httpFlushWrite(connection_) < 0) {
+  if (cupsWriteRequestData(connection_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
+    return failureAt(Stage::Write);
+  }
+  if (httpFlushWrite(connection_) < 0) {
+    lostConnection_ = errno;
     return failureAt(Stage::Write);
   }
   return std::nullopt;
@@ -115,7 +128,10 @@ std::optional<CupsFailure> CupsDestination::write(std::string_view bytes) {
 
 std::optional<CupsFailure> CupsDestination::finishJob() {
   startAnswerWait();
-  if (!accepted(cupsFinishDestDocument(connection_, dest_, info_))) return failureAt(Stage::Finish);
+  // A connection lost before the answer leaves the last status a success:
+  // only an answer of the server counts.
+  const ipp_status_t status = cupsFinishDestDocument(connection_, dest_, info_);
+  if (!accepted(status) || httpGetStatus(connection_) != HTTP_STATUS_OK) return failureAt(Stage::Finish);
   unfinishedJob_ = 0;
   return std::nullopt;
 }
@@ -158,11 +174,17 @@ int CupsDestination::keepWaiting(http_t*, void* self) {
 // cut a wait short ends the program quietly here, outside the library.
 CupsFailure CupsDestination::failureAt(Stage stage) {
   signals::endIfTerminationRequested();
-  const int lostConnection = connection_ != nullptr ? httpError(connection_) : 0;
-  std::string words = stage == Stage::Write && lostConnection != 0 ? std::strerror(lostConnection)
-                                                                    : cupsLastErrorString();
-  if (timedOut_) return {DeviceFault::NotReady, std::move(words)};
-  return {faultOfStage[static_cast<std::size_t>(stage)], std::move(words)};
+  if (timedOut_) return {DeviceFault::NotReady, failureWords()};
+  return {faultOfStage[static_cast<std::size_t>(stage)], failureWords()};
+}
+
+// A refused request leaves the library's words; a connection lost while
+// sending, or a wait given up, leaves the status of the last request
+// (often a success), and the connection's own error says what happened.
+std::string CupsDestination::failureWords() const {
+  if (!timedOut_ && lostConnection_ == 0 && !accepted(cupsLastError())) return cupsLastErrorString();
+  const int error = lostConnection_ != 0 ? lostConnection_ : connection_ != nullptr ? httpError(connection_) : 0;
+  return error != 0 ? std::strerror(error) : cupsLastErrorString();
 }
 
 }  // namespace quimbrel

@@ -60,7 +60,9 @@ class CupsDestination {
   enum class Stage { Connect, StartJob, Write, Finish };
 
   http_t* openConnection() const;
+  bool serverAnswers();
   CupsFailure failureAt(Stage stage);
+  std::string failureWords() const;
   void startAnswerWait();
   static int keepWaiting(http_t* connection, void* self);
 
@@ -73,6 +75,7 @@ class CupsDestination {
   int unfinishedJob_ = 0;  // the job id, 0 when none
   host::Clock::time_point answerDeadline_{};
   bool timedOut_ = false;
+  int lostConnection_ = 0;  // the errno of a write that lost the connection
 };
 
 }  // namespace quimbrel

@@ -108,8 +108,6 @@ Peer waitForPeerToClose(int fd) {
 }  // namespace
 
 
-}  // namespace
-
 std::optional<NetworkAddress> parseNetworkAddress(std::string_view text) {
   std::string_view host = text;
   std::string_view rest;

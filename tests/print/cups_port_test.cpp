@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "print/cups_port.h"
 #include "print/lpt1_port.h"
 #include "print/print_job.h"
+#include "tests/print/expected_job.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/print_servers.h"
 
@@ -58,7 +61,8 @@ void useServer(const std::string& address, const std::string& home, const char* 
 
 struct Outcome {
   std::optional<FatalError> failure;
-  std::string words;
+  // The print system's words for the failure, as the port gave them.
+  std::string words() const { return failure && failure->cause ? failure->cause->reason : ""; }
 };
 
 // Prints the envelopes through `port` and finishes the run.
@@ -71,7 +75,6 @@ Outcome printRun(PrinterPort& port, const std::vector<AddressBlock>& envelopes) 
   } catch (const FatalError& error) {
     outcome.failure = error;
   }
-  if (auto* cups = dynamic_cast<CupsPort*>(&port)) outcome.words = cups->failureWords();
   return outcome;
 }
 
@@ -79,7 +82,7 @@ Outcome printRun(PrinterPort& port, const std::vector<AddressBlock>& envelopes) 
 void note(const char* name, const Outcome& outcome) {
   if (!outcome.failure) return;
   std::printf("failure case | %s | %d | step %d | %s\n", name, outcome.failure->code,
-              static_cast<int>(outcome.failure->step), outcome.words.c_str());
+              static_cast<int>(outcome.failure->step), outcome.words().c_str());
 }
 
 std::vector<cups_job_t> jobsOf(const char* queue, std::vector<std::string>& titles) {
@@ -120,8 +123,9 @@ TEST_F(CupsPortTest, TwoEnvelopesAreTwoNamedJobsOfTheQueueByteForByte) {
     SCOPED_TRACE(route.name);
     useServer(server.address(), home.path(), route.lpdest);
     const auto port = makePrinterPort(route.redirection);
+    ASSERT_NE(dynamic_cast<CupsPort*>(port.get()), nullptr);
     const Outcome outcome = printRun(*port, {firstAddress, secondAddress});
-    ASSERT_FALSE(outcome.failure) << outcome.words;
+    ASSERT_FALSE(outcome.failure) << outcome.words();
     jobsSoFar += 2;
     const std::vector<std::string> jobs = printer.jobs(jobsSoFar, arrivalWait);
     ASSERT_EQ(jobs.size(), jobsSoFar);
@@ -148,8 +152,9 @@ TEST(CupsPrinter, TwoEnvelopesReachAnIppPrinterDirectlyAsTwoDocuments) {
     const PrivateIppPrinter ippPrinter(listed.formats);
     ASSERT_EQ(ippPrinter.failure(), "");
     const auto port = makePrinterPort(ippPrinter.uri());
+    ASSERT_NE(dynamic_cast<CupsPort*>(port.get()), nullptr);
     const Outcome outcome = printRun(*port, {firstAddress, secondAddress});
-    ASSERT_FALSE(outcome.failure) << outcome.words;
+    ASSERT_FALSE(outcome.failure) << outcome.words();
     const std::vector<testing::KeptDocument> documents = ippPrinter.documents(2, arrivalWait);
     ASSERT_EQ(documents.size(), 2u);
     EXPECT_EQ(documents[0].bytes, jobBytes(firstAddress));
@@ -158,6 +163,136 @@ TEST(CupsPrinter, TwoEnvelopesReachAnIppPrinterDirectlyAsTwoDocuments) {
       EXPECT_TRUE(document.fileName.ends_with(listed.extension)) << document.fileName;
     }
   }
+}
+
+// The real port, with something done to the print server or the job just
+// before byte `at` of the run is handed over, or before the job's end when
+// `at` is past its bytes.
+struct InterruptedPort : PrinterPort {
+  InterruptedPort(PrinterPort& port, std::size_t at, std::function<std::optional<DeviceFault>()> interruption)
+      : port(port), at(at), interruption(std::move(interruption)) {}
+  std::optional<DeviceFault> open() override { return port.open(); }
+  std::optional<DeviceFault> startJob() override { return port.startJob(); }
+  std::optional<DeviceFault> writeByte(std::uint8_t byte) override {
+    if (const auto fault = interruptAt(written++)) return fault;
+    return port.writeByte(byte);
+  }
+  std::optional<DeviceFault> endJob() override {
+    if (const auto fault = interruptAt(at > written ? at : written)) return fault;
+    return port.endJob();
+  }
+  void close() override { port.close(); }
+  std::optional<DeviceFault> finish() override { return port.finish(); }
+  std::optional<Cause> faultCause() const override { return port.faultCause(); }
+
+  std::optional<DeviceFault> interruptAt(std::size_t moment) {
+    if (moment != at || done) return std::nullopt;
+    done = true;
+    return interruption();
+  }
+
+  PrinterPort& port;
+  std::size_t at;
+  std::function<std::optional<DeviceFault>()> interruption;
+  std::size_t written = 0;
+  bool done = false;
+};
+
+// The step of each byte of the first envelope.
+std::vector<Step> firstEnvelopeSteps() {
+  fixtures::ExpectedJob job;
+  job.emptyLines = 2;
+  job.marginText = " 20 ";
+  job.printedLines = {"Ms A. Reader\r\n", "12 Long Road\r\n", "\r\n", "Townsville\r\n", "TS1 2AB\r\n"};
+  EXPECT_EQ(fixtures::bytesOf(fixtures::segmentsOf(job)), jobBytes(firstAddress));
+  return fixtures::stepsOf(fixtures::segmentsOf(job));
+}
+
+// Nothing sent: the run fails at the first byte, before any job exists.
+TEST_F(CupsPortTest, WhatCannotTakeAJobIsUnavailableWithNothingSent) {
+  const testing::LocalListener silent;  // takes connections, never answers
+  const struct {
+    const char* name;
+    std::string redirection;
+    std::string serverAddress;
+    bool rejecting;
+    int code;
+  } cases[] = {
+      {"queue unknown", "cups:nosuch", server.address(), false, 68},
+      {"queue not accepting jobs", "cups:office", server.address(), true, 68},
+      {"server down", "cups:office", "127.0.0.1:" + std::to_string(testing::freeLoopbackPort()), false, 68},
+      {"printer not reachable", "ipp://127.0.0.1:" + std::to_string(testing::freeLoopbackPort()) + "/ipp/print",
+       server.address(), false, 68},
+      {"server does not answer", "cups:office", silent.address(), false, 24},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    useServer(c.serverAddress, home.path());
+    if (c.rejecting) {
+      ASSERT_TRUE(server.rejectJobs("office"));
+    }
+    const bool direct = c.redirection.starts_with("ipp:");
+    CupsPort port({direct ? CupsTarget::Kind::Printer : CupsTarget::Kind::Queue,
+                   c.redirection.substr(direct ? 0 : std::string_view("cups:").size())},
+                  2s, 300ms);
+    const Outcome outcome = printRun(port, {firstAddress});
+    note(c.name, outcome);
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->code, c.code);
+    EXPECT_EQ(outcome.failure->step, Step::SendSpacing);
+    EXPECT_NE(outcome.words(), "");
+  }
+  useServer(server.address(), home.path());
+  std::vector<std::string> titles;
+  jobsOf("office", titles);
+  EXPECT_TRUE(titles.empty());
+}
+
+// A job that fails on its way is cancelled in the queue: none of it prints.
+TEST_F(CupsPortTest, AJobThatFailsMidwayIsCancelled) {
+  constexpr std::size_t failingByte = 60;
+  CupsPort cups({CupsTarget::Kind::Queue, "office"});
+  InterruptedPort port(cups, failingByte, [] { return DeviceFault::IoError; });
+  const Outcome outcome = printRun(port, {firstAddress});
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(outcome.failure->step, firstEnvelopeSteps()[failingByte]);
+  std::vector<std::string> titles;
+  const std::vector<cups_job_t> jobs = jobsOf("office", titles);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED);
+}
+
+// Killed before a byte, the failure is that byte's; killed before the
+// job's end, it is the last byte's, when the finish finds no server.
+TEST_F(CupsPortTest, AServerKilledDuringAJobIsAnIoErrorAtTheByteItWasLostAt) {
+  const std::vector<Step> steps = firstEnvelopeSteps();
+  const struct {
+    const char* name;
+    std::size_t killedBefore;
+    Step failingStep;
+  } cases[] = {
+      {"server killed during a job", 60, steps[60]},
+      {"server killed before the job's end", steps.size() + 1, steps.back()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrivatePrintServer dying;
+    ASSERT_EQ(dying.failure(), "");
+    ASSERT_TRUE(dying.addRawQueue("office", printer.uri()));
+    useServer(dying.address(), home.path());
+    CupsPort cups({CupsTarget::Kind::Queue, "office"}, 2s, 2s);
+    InterruptedPort port(cups, c.killedBefore, [&dying]() -> std::optional<DeviceFault> {
+      dying.kill();
+      return std::nullopt;
+    });
+    const Outcome outcome = printRun(port, {firstAddress});
+    note(c.name, outcome);
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->code, 57);
+    EXPECT_NE(outcome.words(), "");
+    EXPECT_EQ(outcome.failure->step, c.failingStep);
+  }
+  EXPECT_TRUE(printer.jobs(1, 0ms).empty());
 }
 
 }  // namespace

@@ -98,6 +98,18 @@ std::string lastLines(const fs::path& log) {
   return text.size() > 600 ? text.substr(text.size() - 600) : text;
 }
 
+// A listening socket on a free port of 127.0.0.1, and that port.
+int listenOnLoopback(int& port) {
+  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = loopback(0);
+  socklen_t length = sizeof address;
+  ::bind(socket, reinterpret_cast<sockaddr*>(&address), length);
+  ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+  ::listen(socket, 8);
+  port = ntohs(address.sin_port);
+  return socket;
+}
+
 }  // namespace
 
 int freeLoopbackPort() {
@@ -117,14 +129,12 @@ int runCommand(std::vector<std::string> arguments, const std::string& log) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+LocalListener::LocalListener() { socket_ = listenOnLoopback(port_); }
+
+LocalListener::~LocalListener() { ::close(socket_); }
+
 LoopbackPrinter::LoopbackPrinter() {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = loopback(0);
-  socklen_t length = sizeof address;
-  ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
-  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-  ::listen(listener_, 8);
-  port_ = ntohs(address.sin_port);
+  listener_ = listenOnLoopback(port_);
   ::pipe2(stopPipe_, O_CLOEXEC);
   thread_ = std::thread(&LoopbackPrinter::serve, this);
 }

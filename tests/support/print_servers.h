@@ -25,6 +25,21 @@ int freeLoopbackPort();
 // could not run).
 int runCommand(std::vector<std::string> arguments, const std::string& log);
 
+// A server that takes connections (the kernel completes them) and never
+// answers a word.
+class LocalListener {
+ public:
+  LocalListener();
+  ~LocalListener();
+  LocalListener(const LocalListener&) = delete;
+  LocalListener& operator=(const LocalListener&) = delete;
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+};
+
 // A raw printer on 127.0.0.1: each connection is one job, kept whole once
 // the sender closes its side.
 class LoopbackPrinter {
