@@ -39,9 +39,13 @@ std::optional<DeviceFault> CupsPort::startJob() {
                Failure::PrintSystemRefused);
 }
 
-std::optional<DeviceFault> CupsPort::writeByte(std::uint8_t byte) {
-  const char c = static_cast<char>(byte);
-  return noted(destination_.write({&c, 1}), Failure::PrintJobCancelled);
+std::optional<DeviceFault> CupsPort::writeByte(std::uint8_t byte) { return writeBytes({&byte, 1}); }
+
+// A piece of the envelope goes to the print system in one write: its bytes
+// share one step, so a failure anywhere in it is still that step's.
+std::optional<DeviceFault> CupsPort::writeBytes(std::span<const std::uint8_t> bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return noted(destination_.write(text), Failure::PrintJobCancelled);
 }
 
 std::optional<DeviceFault> CupsPort::endJob() {

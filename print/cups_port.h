@@ -22,6 +22,7 @@ class CupsPort : public PrinterPort {
   std::optional<DeviceFault> open() override;
   std::optional<DeviceFault> startJob() override;
   std::optional<DeviceFault> writeByte(std::uint8_t byte) override;
+  std::optional<DeviceFault> writeBytes(std::span<const std::uint8_t> bytes) override;
   std::optional<DeviceFault> endJob() override;
   void close() override;
   // The reason of the cause is the print system's own words.
