@@ -5,7 +5,7 @@
 
 #include "console/cp437.h"
 
-namespace quimbrel::virtual_printer {
+namespace quimbrel::pcl {
 namespace {
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -49,18 +49,9 @@ std::string quotedText(std::string_view bytes) {
   return out + "\"";
 }
 
-std::string xmlText(std::string_view bytes) {
+std::string glyphUtf8(unsigned char byte) {
   std::string out;
-  for (const char c : bytes) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: appendUtf8(out, unicodeOf(static_cast<std::uint8_t>(c))); break;
-    }
-  }
+  appendUtf8(out, unicodeOf(byte));
   return out;
 }
 
@@ -73,4 +64,4 @@ std::string hexBytes(std::string_view bytes) {
   return out;
 }
 
-}  // namespace quimbrel::virtual_printer
+}  // namespace quimbrel::pcl

@@ -4,85 +4,167 @@
 
 #include "pcl/glyph_text.h"
 
-namespace quimbrel::virtual_printer {
+namespace quimbrel::pcl {
 namespace {
 
 // Wide enough for the longest margin command, ESC &a 1.234568E+07 L.
 constexpr int commandColumnWidth = 22;
 
-std::string numberText(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.10g", value);
-  return text;
-}
-
-struct NamedValue {
-  double value;
-  const char* name;
-};
-
-// The name of a known value, or the bare number for one the job should not send.
-template <std::size_t N>
-std::string nameOf(double value, const NamedValue (&names)[N]) {
-  for (const NamedValue& known : names) {
-    if (known.value == value) return known.name;
-  }
-  return "value " + numberText(value) + " (unknown)";
-}
-
-constexpr NamedValue spacings[] = {{0, "fixed"}, {1, "proportional"}};
-constexpr NamedValue typefaces[] = {{3, "Courier (3)"}, {4101, "CG Times (4101)"}};
-constexpr NamedValue orientations[] = {{0, "portrait"}, {1, "landscape"}};
-
 std::string plural(int count, const char* one, const char* many) {
   return std::to_string(count) + (count == 1 ? one : many);
 }
 
-std::string meaningOf(const JobRecord& record) {
-  switch (record.kind) {
-    case RecordKind::Spacing: return "spacing: " + nameOf(record.value, spacings);
-    case RecordKind::Typeface: return "typeface: " + nameOf(record.value, typefaces);
-    case RecordKind::Orientation: return "orientation: " + nameOf(record.value, orientations);
-    case RecordKind::PaperSource:
-      return record.value == 0 ? "eject page" : "paper source: value " + numberText(record.value) + " (unknown)";
-    case RecordKind::LeftMargin:
-      return "left margin: number text \"" + record.valueField + "\", value " + numberText(record.value) +
-             " columns";
-    case RecordKind::Reset: return "printer reset";
-    case RecordKind::EmptyLines: return plural(record.emptyLines, " empty line", " empty lines");
-    case RecordKind::AddressLine:
-      return "address line " + std::to_string(record.addressLine) + (record.continued ? " (continued)" : "") + ": " +
-             quotedText(record.bytes);
-    case RecordKind::Unrecognised: return "unrecognised bytes: " + hexBytes(record.bytes);
+std::string fontName(const PrinterFont& font) {
+  return font.proportional ? "CG Times 12 pt, proportional" : "Courier 12 pt, 10 characters an inch";
+}
+
+std::string fontChange(const Action& action) {
+  const PclItem& item = action.item;
+  const std::string value = item.value.text.empty() ? "none" : item.value.text;
+  if (item.letter == 'P') {
+    if (!action.understood) return "spacing value " + value + ": not understood, ignored; the font stays " + fontName(action.font);
+    return std::string("spacing ") + (action.font.proportional ? "proportional" : "fixed") + ": " + fontName(action.font) +
+           ", columns of " + points(action.font.columnWidth) + " pt";
+  }
+  if (!action.understood) return "typeface value " + value + ": not understood, ignored; the font stays " + fontName(action.font);
+  const Typeface asked = item.value.magnitude == 3 ? Typeface::Courier : Typeface::CgTimes;
+  const std::string named = std::string("typeface ") + typefaceName(asked) + " (" + points(item.value.magnitude) + ")";
+  if (asked == action.font.typeface) return named;
+  return named + ": not in this spacing; the printer keeps " + fontName(action.font);
+}
+
+std::string leftMargin(const Action& action) {
+  const CommandValue& value = action.item.value;
+  std::string said = "left margin ";
+  if (value.negative || value.magnitude != action.marginColumns) {
+    said += "value " + std::string(value.negative ? "-" : "") + points(value.magnitude) + ": the printer takes " +
+            points(action.marginColumns) + "; ";
+  }
+  return said + points(action.marginColumns) + " columns = " + points(action.marginColumns * action.font.columnWidth) +
+         " pt in this font: x " + points(action.x) + " pt";
+}
+
+std::string placement(const Action& action) {
+  const PlacedText& text = action.text;
+  std::string said = quotedText(text.bytes) + " prints as text at x " + points(text.x) + " pt, baseline " +
+                     points(text.baseline) + " pt";
+  if (text.offBottom == RunOff::Wholly) return said + "; below the bottom edge, off the envelope";
+  if (text.offBottom == RunOff::Partly) said += "; cut by the bottom edge";
+  if (text.offRight == RunOff::Wholly) return said + "; right of the envelope's edge, off the envelope";
+  if (text.offRight == RunOff::Partly) {
+    said += "; runs off the right edge after " + std::to_string(text.bytesOnEnvelope) + " of its " +
+            std::to_string(text.bytes.size()) + " characters";
+  }
+  return said;
+}
+
+std::string eject(const Action& action) {
+  const std::string fed = "ejects the page, envelope " + std::to_string(action.envelope) + " fed";
+  if (action.item.kind == ItemKind::Reset) {
+    return "printer reset: " + (action.envelope > 0 ? fed + "; " : std::string()) + "back to Courier, margin 0";
+  }
+  std::string said = action.item.kind == ItemKind::Command && !action.understood
+                         ? "paper source " + action.item.value.text + " (not modelled): "
+                         : std::string();
+  return said + (action.envelope > 0 ? fed : "nothing on the page, no envelope fed");
+}
+
+std::string motion(const Action& action) {
+  switch (action.item.kind) {
+    case ItemKind::CarriageReturn: return "carriage return: back to the left margin, x " + points(action.x) + " pt";
+    case ItemKind::LineFeed: return "line feed: down one line, baseline " + points(action.y) + " pt";
+    case ItemKind::Backspace: return "backspace: back to x " + points(action.x) + " pt";
+    default: return "tab: on to x " + points(action.x) + " pt";
+  }
+}
+
+std::string notUnderstood(const Action& action) {
+  switch (action.item.kind) {
+    case ItemKind::Command: return "no such command here: not understood, ignored";
+    case ItemKind::OtherEscape: return "escape sequence not understood, ignored";
+    case ItemKind::BrokenEscape:
+      return "escape sequence cut short (bytes " + hexBytes(action.item.bytes) + "): not understood, ignored";
+    default: return "control byte " + hexBytes(action.item.bytes) + ": not understood, ignored";
+  }
+}
+
+std::string meaningOf(const Action& action) {
+  switch (action.kind) {
+    case ActionKind::FontChange: return fontChange(action);
+    case ActionKind::Orientation:
+      return std::string(action.understood ? "landscape" : "orientation " + action.item.value.text +
+                                                               " (only landscape is modelled)") +
+             ": the cursor goes back to the top, first baseline " + points(firstBaseline) + " pt, margin 0";
+    case ActionKind::LeftMargin: return leftMargin(action);
+    case ActionKind::Eject:
+    case ActionKind::Reset: return eject(action);
+    case ActionKind::LineEnds: return plural(action.lineEnds, " empty line", " empty lines");
+    case ActionKind::Motion: return motion(action);
+    case ActionKind::Text: return placement(action);
+    case ActionKind::NotUnderstood: return notUnderstood(action);
   }
   return {};
 }
 
-// The bytes of a command as they read, ESC spelt out; empty for text.
-std::string commandColumn(const JobRecord& record) {
-  switch (record.kind) {
-    case RecordKind::AddressLine:
-    case RecordKind::Unrecognised: return {};
-    case RecordKind::EmptyLines:
-      return record.emptyLines == 1 ? "CR LF" : "CR LF x" + std::to_string(record.emptyLines);
-    default: return "ESC " + record.bytes.substr(1);
+// The bytes as they read: a command with ESC spelt out, a control byte by
+// its name; empty for text, which the meaning quotes.
+std::string commandColumn(const Action& action) {
+  const PclItem& item = action.item;
+  switch (item.kind) {
+    case ItemKind::Command: return spelledCommand(item);
+    case ItemKind::Reset:
+    case ItemKind::OtherEscape: return "ESC " + item.bytes.substr(1);
+    case ItemKind::CarriageReturn: return action.kind == ActionKind::LineEnds ? "CR LF" : "CR";
+    case ItemKind::LineFeed: return "LF";
+    case ItemKind::FormFeed: return "FF";
+    case ItemKind::Backspace: return "BS";
+    case ItemKind::Tab: return "HT";
+    case ItemKind::BrokenEscape: return "ESC";
+    default: return {};
   }
 }
 
-std::string annotationLine(const JobRecord& record) {
-  std::string line = "  " + commandColumn(record) + ' ';
+std::string annotationLine(const Action& action, int shownLineEnds) {
+  std::string column = commandColumn(action);
+  if (action.kind == ActionKind::LineEnds && shownLineEnds > 1) column += " x" + std::to_string(shownLineEnds);
+  std::string line = "  " + column + ' ';
   if (line.size() < 2 + commandColumnWidth) line.resize(2 + commandColumnWidth, ' ');
-  line += meaningOf(record);
-  if (!record.lineEnded) line += " (no line end)";
-  return line + '\n';
+  Action shown = action;
+  shown.lineEnds = shownLineEnds;
+  return line + meaningOf(shown) + '\n';
 }
 
 }  // namespace
 
-std::string annotateJob(const Job& job, int number) {
-  std::string text = "Job " + std::to_string(number) + ": " + plural(static_cast<int>(job.bytes.size()), " byte", " bytes");
+std::string points(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  std::string trimmed = text;
+  trimmed.erase(trimmed.find_last_not_of('0') + 1);
+  if (trimmed.back() == '.') trimmed.pop_back();
+  return trimmed == "-0" ? "0" : trimmed;
+}
+
+std::string annotateJob(const Job& job, const JobLayout& layout, int number) {
+  std::string text = "Job " + std::to_string(number) + ": " + plural(static_cast<int>(job.bytes.size()), " byte", " bytes") +
+                     ", " + plural(static_cast<int>(layout.envelopes.size()), " envelope", " envelopes");
   text += job.finished ? "\n" : ", unfinished (no printer reset)\n";
-  for (const JobRecord& record : job.records) text += annotationLine(record);
+  bool lineOpen = false;  // something stands on the current line, whose end is implied
+  for (const Action& action : layout.actions) {
+    if (action.kind != ActionKind::LineEnds) {
+      text += annotationLine(action, 0);
+      lineOpen = true;
+      continue;
+    }
+    // The first line end only ends the line just shown; the rest are empty lines.
+    const int emptyLines = action.lineEnds - (lineOpen ? 1 : 0);
+    if (emptyLines > 0) text += annotationLine(action, emptyLines);
+    lineOpen = false;
+  }
+  if (lineOpen && !job.finished) text.insert(text.size() - 1, " (no line end)");
+  if (layout.leftInPrinter) {
+    text += "  envelope " + std::to_string(layout.envelopes.size()) + " is still in the printer: never ejected\n";
+  }
   return text;
 }
 
@@ -91,9 +173,9 @@ std::string annotateJobs(const std::vector<Job>& jobs) {
   std::string text;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     if (i > 0) text += '\n';
-    text += annotateJob(jobs[i], static_cast<int>(i + 1));
+    text += annotateJob(jobs[i], layOutJob(jobs[i]), static_cast<int>(i + 1));
   }
   return text;
 }
 
-}  // namespace quimbrel::virtual_printer
+}  // namespace quimbrel::pcl

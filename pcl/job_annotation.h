@@ -1,17 +1,22 @@
 #pragma once
-// The jobs a printer received, annotated for a reader: one line per
-// command or printer line, with what it means to the printer.
+// The jobs a printer received, annotated for a reader: one line for each
+// command or run of text, with what the printer does with it and where the
+// text lands on the envelope.
 
 #include <string>
 #include <vector>
 
 #include "pcl/job_parser.h"
+#include "pcl/page_layout.h"
 
-namespace quimbrel::virtual_printer {
+namespace quimbrel::pcl {
 
 std::string annotateJobs(const std::vector<Job>& jobs);
 
 // One job, numbered from 1 in the run.
-std::string annotateJob(const Job& job, int number);
+std::string annotateJob(const Job& job, const JobLayout& layout, int number);
 
-}  // namespace quimbrel::virtual_printer
+// A length in points as the annotation writes it: 50.4, 105, 3.6.
+std::string points(double value);
+
+}  // namespace quimbrel::pcl

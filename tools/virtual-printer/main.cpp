@@ -9,32 +9,48 @@
 #include <string_view>
 #include <vector>
 
-#include "pcl/envelope_svg.h"
+#include "pcl/envelope_drawing.h"
 #include "pcl/job_annotation.h"
 #include "pcl/job_parser.h"
+#include "pcl/page_layout.h"
+#include "pcl/printer_fonts.h"
 #include "tools/virtual-printer/output_file.h"
 #include "tools/virtual-printer/printer_pty.h"
 
 namespace quimbrel::virtual_printer {
 namespace {
 
+using pcl::EnvelopePage;
+
 // The command did not run (or the printer itself failed): a wrong option,
-// a refused save file, no pseudo-terminal.
+// a refused output file, no pseudo-terminal.
 constexpr int printerFailedStatus = 2;
 // The command succeeded but a file asked for could not be written.
 constexpr int outputFailedStatus = 1;
 
 constexpr std::string_view usage =
-    "usage: quimbrel-printer [--save FILE] [--svg PREFIX] [--] COMMAND [ARGS...]\n"
+    "usage: quimbrel-printer [--save FILE] [--pdf FILE] [--svg PREFIX] [--png PREFIX] [--] COMMAND [ARGS...]\n"
     "Runs COMMAND with LPT1 naming a virtual printer and shows the jobs it sent.\n"
     "  --save FILE    write the received bytes to FILE\n"
-    "  --svg PREFIX   draw each envelope as PREFIX-1.svg, PREFIX-2.svg, ...\n";
+    "  --pdf FILE     print the envelopes into FILE, one COM-10 page each, text only\n"
+    "  --svg PREFIX   draw each envelope as PREFIX-1.svg, PREFIX-2.svg, ...\n"
+    "  --png PREFIX   draw each envelope as PREFIX-1.png, PREFIX-2.png, ...\n";
 
 struct Options {
   std::optional<std::string> savePath;
+  std::optional<std::string> pdfPath;
   std::optional<std::string> svgPrefix;
+  std::optional<std::string> pngPrefix;
   std::vector<std::string> command;
 };
+
+std::optional<std::string>* valueOf(Options& options, std::string_view option) {
+  if (option == "--save") return &options.savePath;
+  if (option == "--pdf") return &options.pdfPath;
+  if (option == "--svg") return &options.svgPrefix;
+  if (option == "--png") return &options.pngPrefix;
+  return nullptr;
+}
 
 // nullopt after a usage message on standard error.
 std::optional<Options> parseOptions(const std::vector<std::string_view>& args) {
@@ -46,9 +62,7 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args) {
       ++i;
       break;
     }
-    std::optional<std::string>* value = option == "--save" ? &options.savePath
-                                        : option == "--svg" ? &options.svgPrefix
-                                                            : nullptr;
+    std::optional<std::string>* value = valueOf(options, option);
     if (value == nullptr || i + 1 == args.size()) {
       std::fprintf(stderr, "quimbrel-printer: %s %.*s\n", value ? "missing value for" : "unknown option",
                    static_cast<int>(option.size()), option.data());
@@ -66,41 +80,85 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args) {
 
 void reportFailure(const std::exception& failure) { std::fprintf(stderr, "quimbrel-printer: %s\n", failure.what()); }
 
-// True when every picture was written.
-bool writePictures(const std::vector<Job>& jobs, const std::string& prefix) {
+std::string picturePath(const std::string& prefix, std::size_t number, const char* extension) {
+  return prefix + "-" + std::to_string(number) + extension;
+}
+
+// The files asked for, opened or checked before the command runs, so that
+// a refused name does not cost the user the envelopes typed.
+struct Outputs {
+  UniqueFd saveFile;
+  UniqueFd pdfFile;
+};
+
+Outputs prepareOutputs(const Options& options) {
+  Outputs outputs;
+  pcl::loadFonts();
+  if (options.savePath) outputs.saveFile = openOutputFile(*options.savePath);
+  if (options.pdfPath) outputs.pdfFile = openOutputFile(*options.pdfPath);
+  if (options.svgPrefix) checkOutputPlace(picturePath(*options.svgPrefix, 1, ".svg"));
+  if (options.pngPrefix) checkOutputPlace(picturePath(*options.pngPrefix, 1, ".png"));
+  return outputs;
+}
+
+// True when the file was written; a failure is reported and the rest go on.
+template <typename Write>
+bool tryWriting(Write write) {
+  try {
+    write();
+    return true;
+  } catch (const std::runtime_error& failure) {
+    reportFailure(failure);
+    return false;
+  }
+}
+
+bool writePictures(const std::vector<EnvelopePage>& envelopes, const std::string& prefix, const char* extension,
+                   std::string (*draw)(const EnvelopePage&)) {
   bool allWritten = true;
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
-    const std::string path = prefix + "-" + std::to_string(i + 1) + ".svg";
-    try {
-      writeAll(openOutputFile(path), envelopeSvg(jobs[i]), path);
+  for (std::size_t i = 0; i < envelopes.size(); ++i) {
+    const std::string path = picturePath(prefix, i + 1, extension);
+    allWritten = tryWriting([&] {
+      writeAll(openOutputFile(path), draw(envelopes[i]), path);
       std::printf("Envelope %zu drawn in %s\n", i + 1, path.c_str());
-    } catch (const std::runtime_error& failure) {
-      reportFailure(failure);
-      allWritten = false;
-    }
+    }) && allWritten;
   }
   return allWritten;
 }
 
-int runPrinter(const Options& options) {
-  // The save file is checked before the command runs, so that a refused
-  // name does not cost the user the envelopes typed.
-  UniqueFd saveFile;
-  if (options.savePath) saveFile = openOutputFile(*options.savePath);
-  const CommandRun run = runWithVirtualPrinter(options.command);
-  const std::vector<Job> jobs = parseJobs(run.printerBytes);
-  const std::string annotation = annotateJobs(jobs);
+std::vector<EnvelopePage> envelopesOf(const std::vector<pcl::Job>& jobs) {
+  std::vector<EnvelopePage> envelopes;
+  for (const pcl::Job& job : jobs) {
+    for (EnvelopePage& envelope : pcl::layOutJob(job).envelopes) envelopes.push_back(std::move(envelope));
+  }
+  return envelopes;
+}
+
+bool writeOutputs(const Options& options, const Outputs& outputs, const std::string& printerBytes) {
+  const std::vector<pcl::Job> jobs = pcl::parseJobs(printerBytes);
+  const std::string annotation = pcl::annotateJobs(jobs);
   std::fwrite(annotation.data(), 1, annotation.size(), stdout);
+  const std::vector<EnvelopePage> envelopes = envelopesOf(jobs);
   bool allWritten = true;
   if (options.savePath) {
-    try {
-      writeAll(saveFile, run.printerBytes, *options.savePath);
-    } catch (const std::runtime_error& failure) {
-      reportFailure(failure);
-      allWritten = false;
-    }
+    allWritten = tryWriting([&] { writeAll(outputs.saveFile, printerBytes, *options.savePath); });
   }
-  if (options.svgPrefix) allWritten = writePictures(jobs, *options.svgPrefix) && allWritten;
+  if (options.pdfPath) {
+    allWritten = tryWriting([&] {
+      writeAll(outputs.pdfFile, pcl::envelopesPdf(envelopes), *options.pdfPath);
+      std::printf("%zu %s printed in %s\n", envelopes.size(), envelopes.size() == 1 ? "envelope" : "envelopes",
+                  options.pdfPath->c_str());
+    }) && allWritten;
+  }
+  if (options.svgPrefix) allWritten = writePictures(envelopes, *options.svgPrefix, ".svg", pcl::envelopeSvg) && allWritten;
+  if (options.pngPrefix) allWritten = writePictures(envelopes, *options.pngPrefix, ".png", pcl::envelopePng) && allWritten;
+  return allWritten;
+}
+
+int runPrinter(const Options& options) {
+  const Outputs outputs = prepareOutputs(options);
+  const CommandRun run = runWithVirtualPrinter(options.command);
+  const bool allWritten = writeOutputs(options, outputs, run.printerBytes);
   // A failed output is never hidden behind a successful command.
   return (allWritten || run.exitStatus != 0) ? run.exitStatus : outputFailedStatus;
 }

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quimbrel::virtual_printer {
 namespace {
@@ -27,6 +28,22 @@ UniqueFd openOutputFile(const std::string& path) {
   if (!S_ISREG(status.st_mode)) throw std::runtime_error(path + ": not a regular file, not written");
   if (::ftruncate(file.get(), 0) != 0) throwError(errno, path);
   return file;
+}
+
+void checkOutputPlace(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) == 0) {
+    if (S_ISLNK(status.st_mode)) throw std::runtime_error(path + ": a symbolic link, not followed");
+    if (!S_ISREG(status.st_mode)) throw std::runtime_error(path + ": not a regular file, not written");
+    if (::access(path.c_str(), W_OK) != 0) throwError(errno, path);
+    return;
+  }
+  if (errno != ENOENT) throwError(errno, path);
+  const std::string::size_type slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (::stat(directory.c_str(), &status) != 0) throwError(errno, directory);
+  if (!S_ISDIR(status.st_mode)) throw std::runtime_error(directory + ": not a directory");
+  if (::access(directory.c_str(), W_OK | X_OK) != 0) throwError(errno, directory);
 }
 
 void writeAll(const UniqueFd& file, std::string_view bytes, const std::string& path) {

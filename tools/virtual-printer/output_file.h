@@ -15,6 +15,11 @@ namespace quimbrel::virtual_printer {
 // path.
 UniqueFd openOutputFile(const std::string& path);
 
+// Checks, without creating anything, that openOutputFile(path) can succeed
+// later: a regular file there that may be written, or a directory that
+// takes a new file. Throws std::runtime_error naming the path.
+void checkOutputPlace(const std::string& path);
+
 // Throws std::system_error naming `path` when not every byte is written.
 void writeAll(const UniqueFd& file, std::string_view bytes, const std::string& path);
 
