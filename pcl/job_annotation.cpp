@@ -15,7 +15,7 @@ std::string plural(int count, const char* one, const char* many) {
 }
 
 std::string fontName(const PrinterFont& font) {
-  return font.proportional ? "CG Times 12 pt, proportional" : "Courier 12 pt, 10 characters an inch";
+  return font.proportional ? "CG Times 12 pt" : "Courier 12 pt, 10 characters an inch";
 }
 
 std::string fontChange(const Action& action) {

@@ -12,6 +12,9 @@ constexpr double cellAscent = 0.75 * lineSpacing;
 constexpr double cellDescent = 0.25 * lineSpacing;
 constexpr double courierTypeface = 3;
 constexpr double cgTimesTypeface = 4101;
+// Courier's columns fill the envelope's width exactly; a sum of advances
+// may miss the edge by a rounding error.
+constexpr double edgeTolerance = 1e-6;
 
 // The printer picks a font by its characteristics, spacing before
 // typeface. Of the two fonts here each has a spacing of its own, so the
@@ -23,7 +26,7 @@ PrinterFont fontFor(bool proportional) {
 
 RunOff runOff(double start, double end, double edge) {
   if (start >= edge) return RunOff::Wholly;
-  return end > edge ? RunOff::Partly : RunOff::None;
+  return end > edge + edgeTolerance ? RunOff::Partly : RunOff::None;
 }
 
 PlacedText placeText(const std::string& bytes, const PrinterFont& font, double x, double baseline) {
@@ -32,7 +35,7 @@ PlacedText placeText(const std::string& bytes, const PrinterFont& font, double x
     const double advance = font.proportional ? advanceOf(font.typeface, static_cast<unsigned char>(c)) : font.columnWidth;
     text.advances.push_back(advance);
     text.width += advance;
-    if (x + text.width <= envelopeWidth) ++text.bytesOnEnvelope;
+    if (x + text.width <= envelopeWidth + edgeTolerance) ++text.bytesOnEnvelope;
   }
   text.offRight = runOff(x, x + text.width, envelopeWidth);
   text.offBottom = runOff(baseline - cellAscent, baseline + cellDescent, envelopeHeight);

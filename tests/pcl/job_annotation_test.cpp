@@ -1,18 +1,19 @@
-// The annotated listing of received jobs, checked as the text a reader sees.
+// The annotated listing of received jobs, checked as the text a reader
+// sees: what the printer does with each command and where the text lands.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/support/job_bytes.h"
 #include "pcl/job_annotation.h"
 #include "pcl/job_parser.h"
+#include "tests/support/job_bytes.h"
 
 namespace quimbrel::testing {
 namespace {
 
-using virtual_printer::annotateJobs;
-using virtual_printer::parseJobs;
+using pcl::annotateJobs;
+using pcl::parseJobs;
 
 std::string annotationOf(const std::string& stream) { return annotateJobs(parseJobs(stream)); }
 
@@ -22,61 +23,53 @@ struct AnnotationCase {
   std::string expected;
 };
 
-TEST(JobAnnotation, ShowsEveryCommandAndLineOfAnEnvelopeJob) {
-  const std::string longLine = std::string(80, 'A') + std::string(20, 'B');
-  const std::string exactLine(80, 'C');
+TEST(JobAnnotation, SaysWhatThePrinterDoesWithEveryCommandAndWhereTheTextLands) {
   const AnnotationCase cases[] = {
       {"proportional, CG Times",
        jobBytes({.proportional = true, .emptyLines = 3, .marginText = marginTen, .lines = sampleAddress}),
-       "Job 1: 96 bytes\n"
-       "  ESC (s1P              spacing: proportional\n"
-       "  ESC (s4101T           typeface: CG Times (4101)\n"
-       "  ESC &l1O              orientation: landscape\n"
+       "Job 1: 96 bytes, 1 envelope\n"
+       "  ESC (s1P              spacing proportional: CG Times 12 pt, columns of 3.6 pt\n"
+       "  ESC (s4101T           typeface CG Times (4101)\n"
+       "  ESC &l1O              landscape: the cursor goes back to the top, first baseline 45 pt, margin 0\n"
        "  CR LF x3              3 empty lines\n"
-       "  ESC &a 10 L           left margin: number text \" 10 \", value 10 columns\n"
-       "                        address line 1: \"Ada Example\"\n"
-       "                        address line 2: \"1 Main Street\"\n"
-       "                        address line 3: \"Springfield\"\n"
-       "                        address line 4: \"\"\n"
-       "                        address line 5: \"\"\n"
-       "  ESC &l0H              eject page\n"
-       "  ESC E                 printer reset\n"},
+       "  ESC &a 10 L           left margin 10 columns = 36 pt in this font: x 50.4 pt\n"
+       "                        \"Ada Example\" prints as text at x 50.4 pt, baseline 105 pt\n"
+       "                        \"1 Main Street\" prints as text at x 50.4 pt, baseline 117 pt\n"
+       "                        \"Springfield\" prints as text at x 50.4 pt, baseline 129 pt\n"
+       "  CR LF x2              2 empty lines\n"
+       "  ESC &l0H              ejects the page, envelope 1 fed\n"
+       "  ESC E                 printer reset: back to Courier, margin 0\n"},
       {"fixed, Courier, a negative margin",
        jobBytes({.proportional = false,
                  .emptyLines = 1,
                  .marginText = marginMinusFour,
                  .lines = {"Bo Sample", "Flat 2", "12 High Road", "Newtown", "NT1 2AB"}}),
-       "Job 1: 94 bytes\n"
-       "  ESC (s0P              spacing: fixed\n"
-       "  ESC (s3T              typeface: Courier (3)\n"
-       "  ESC &l1O              orientation: landscape\n"
+       "Job 1: 94 bytes, 1 envelope\n"
+       "  ESC (s0P              spacing fixed: Courier 12 pt, 10 characters an inch, columns of 7.2 pt\n"
+       "  ESC (s3T              typeface Courier (3)\n"
+       "  ESC &l1O              landscape: the cursor goes back to the top, first baseline 45 pt, margin 0\n"
        "  CR LF                 1 empty line\n"
-       "  ESC &a-4 L            left margin: number text \"-4 \", value -4 columns\n"
-       "                        address line 1: \"Bo Sample\"\n"
-       "                        address line 2: \"Flat 2\"\n"
-       "                        address line 3: \"12 High Road\"\n"
-       "                        address line 4: \"Newtown\"\n"
-       "                        address line 5: \"NT1 2AB\"\n"
-       "  ESC &l0H              eject page\n"
-       "  ESC E                 printer reset\n"},
-      {"lines broken at column 80",
-       jobBytes({.lines = {"Ada Example", "1 Main Street", brokenAtColumn80(longLine), brokenAtColumn80(exactLine),
-                           "Springfield"}}),
-       "Job 1: 280 bytes\n"
-       "  ESC (s1P              spacing: proportional\n"
-       "  ESC (s4101T           typeface: CG Times (4101)\n"
-       "  ESC &l1O              orientation: landscape\n"
-       "  CR LF x3              3 empty lines\n"
-       "  ESC &a 10 L           left margin: number text \" 10 \", value 10 columns\n"
-       "                        address line 1: \"Ada Example\"\n"
-       "                        address line 2: \"1 Main Street\"\n"
-       "                        address line 3: \"" + std::string(80, 'A') + "\"\n"
-       "                        address line 3 (continued): \"" + std::string(20, 'B') + "\"\n"
-       "                        address line 4: \"" + exactLine + "\"\n"
-       "                        address line 4 (continued): \"\"\n"
-       "                        address line 5: \"Springfield\"\n"
-       "  ESC &l0H              eject page\n"
-       "  ESC E                 printer reset\n"},
+       "  ESC &a-4 L            left margin value -4: the printer takes 4; 4 columns = 28.8 pt in this font: x 43.2 pt\n"
+       "                        \"Bo Sample\" prints as text at x 43.2 pt, baseline 81 pt\n"
+       "                        \"Flat 2\" prints as text at x 43.2 pt, baseline 93 pt\n"
+       "                        \"12 High Road\" prints as text at x 43.2 pt, baseline 105 pt\n"
+       "                        \"Newtown\" prints as text at x 43.2 pt, baseline 117 pt\n"
+       "                        \"NT1 2AB\" prints as text at x 43.2 pt, baseline 129 pt\n"
+       "  ESC &l0H              ejects the page, envelope 1 fed\n"
+       "  ESC E                 printer reset: back to Courier, margin 0\n"},
+      {"a margin in exponent form",
+       jobBytes({.proportional = false, .emptyLines = 0, .marginText = bytes({0x20, 0x31, 0x45, 0x2B, 0x30, 0x37, 0x20}),
+                 .lines = {"Ada Example", "", "", "", ""}}),
+       "Job 1: 66 bytes, 1 envelope\n"
+       "  ESC (s0P              spacing fixed: Courier 12 pt, 10 characters an inch, columns of 7.2 pt\n"
+       "  ESC (s3T              typeface Courier (3)\n"
+       "  ESC &l1O              landscape: the cursor goes back to the top, first baseline 45 pt, margin 0\n"
+       "  ESC &a 1E             no such command here: not understood, ignored\n"
+       "                        \"+07 L\" prints as text at x 14.4 pt, baseline 57 pt\n"
+       "                        \"Ada Example\" prints as text at x 14.4 pt, baseline 69 pt\n"
+       "  CR LF x4              4 empty lines\n"
+       "  ESC &l0H              ejects the page, envelope 1 fed\n"
+       "  ESC E                 printer reset: back to Courier, margin 0\n"},
   };
   for (const AnnotationCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,49 +77,81 @@ TEST(JobAnnotation, ShowsEveryCommandAndLineOfAnEnvelopeJob) {
   }
 }
 
-TEST(JobAnnotation, ShowsEachMarginNumberTextWithItsValue) {
+TEST(JobAnnotation, SaysWhatValueOfTheMarginThePrinterTakes) {
   struct MarginCase {
+    bool proportional;
     std::string numberText;
-    std::string shown;
+    std::string said;
   };
   const MarginCase cases[] = {
-      {marginZero, "number text \" 0 \", value 0 columns"},
-      {marginMinusQuarter, "number text \"-.25 \", value -0.25 columns"},
-      {marginExponent, "number text \" 1.234568E+07 \", value 12345680 columns"},
-      {bytes({0x20, 0x32, 0x2E, 0x35, 0x20}), "number text \" 2.5 \", value 2.5 columns"},
+      {true, marginZero, "left margin 0 columns = 0 pt in this font: x 14.4 pt"},
+      {false, marginTen, "left margin 10 columns = 72 pt in this font: x 86.4 pt"},
+      {true, marginMinusFour, "left margin value -4: the printer takes 4; 4 columns = 14.4 pt in this font: x 28.8 pt"},
+      {false, marginMinusQuarter, "left margin value -0.25: the printer takes 0; 0 columns = 0 pt in this font: x 14.4 pt"},
+      {true, bytes({0x20, 0x32, 0x2E, 0x35, 0x20}),
+       "left margin value 2.5: the printer takes 2; 2 columns = 7.2 pt in this font: x 21.6 pt"},
   };
   for (const MarginCase& c : cases) {
-    SCOPED_TRACE(c.shown);
-    const std::string annotation = annotationOf(jobBytes({.marginText = c.numberText, .lines = sampleAddress}));
-    EXPECT_NE(annotation.find("left margin: " + c.shown + "\n"), std::string::npos) << annotation;
+    SCOPED_TRACE(c.said);
+    const std::string annotation =
+        annotationOf(jobBytes({.proportional = c.proportional, .marginText = c.numberText, .lines = sampleAddress}));
+    EXPECT_NE(annotation.find(" " + c.said + "\n"), std::string::npos) << annotation;
   }
 }
 
-TEST(JobAnnotation, ShowsTextBytesAsTheirGlyphsAndControlBytesEscaped) {
+TEST(JobAnnotation, ShowsTextBytesAsTheirGlyphsAndControlBytesAsNotUnderstood) {
   // 9B is the cent sign, 81 u with diaeresis, E1 sharp s in code page 437.
-  const std::string line = bytes({'1', 0x9B, ' ', 0x81, 0xE1, 0x01, '"', '\\', 0x7F, 0x1B, 'x'});
+  const std::string line = bytes({'1', 0x9B, ' ', 0x81, 0xE1, '"', '\\', 0x7F, 0x01, 'x'});
   const std::string annotation = annotationOf(jobBytes({.lines = {line, "", "", "", ""}}));
-  EXPECT_NE(annotation.find("address line 1: \"1\u00A2 \u00FC\u00DF\\x01\\\"\\\\\\x7F\\x1Bx\"\n"), std::string::npos)
+  EXPECT_NE(annotation.find("\"1\u00A2 \u00FC\u00DF\\\"\\\\\\x7F\" prints as text at x 50.4 pt, baseline 105 pt\n"
+                            "                        control byte 01: not understood, ignored\n"
+                            "                        \"x\" prints as text at x "),
+            std::string::npos)
       << annotation;
 }
 
-TEST(JobAnnotation, ShowsUnknownValuesAndUnrecognisedBytesWithoutTrustingThem) {
-  const std::string stream = bytes({0x1B, 0x28, 0x73, 0x32, 0x50}) + lineEnd +              // spacing 2
-                             bytes({0x1B, 0x28, 0x73, 0x35, 0x54}) + lineEnd +              // typeface 5
-                             bytes({0x1B, 0x26, 0x6C, 0x30, 0x4F}) + lineEnd +              // portrait
-                             bytes({0x1B, 0x28, 0x73, 0x39, 0x58}) + lineEnd +              // no such command
-                             leftMarginStart + "1 0" + leftMarginEnd + lineEnd +            // a blank inside
-                             bytes({0x1B, 0x5B, 0x32, 0x4A, 0x07}) + lineEnd +              // a terminal's clear
-                             bytes({0x1B, 0x26, 0x6C, 0x31, 0x48}) + lineEnd;               // paper source 1
+TEST(JobAnnotation, ShowsEverythingThePrinterDoesNotUnderstand) {
+  const std::string stream = bytes({0x1B, 0x28, 0x73, 0x32, 0x50}) + lineEnd +          // spacing 2
+                             bytes({0x1B, 0x28, 0x73, 0x35, 0x54}) + lineEnd +          // typeface 5
+                             bytes({0x1B, 0x26, 0x6C, 0x30, 0x4F}) + lineEnd +          // portrait
+                             bytes({0x1B, 0x28, 0x73, 0x39, 0x58}) + lineEnd +          // no such command
+                             leftMarginStart + "1 0" + leftMarginEnd + lineEnd +        // a blank inside
+                             bytes({0x1B, 0x5B, 0x32, 0x4A, 0x07}) + lineEnd +          // a terminal's clear
+                             bytes({0x1B, 0x26, 0x6C, 0x31, 0x48}) + lineEnd;           // paper source 1
   EXPECT_EQ(annotationOf(stream),
-            "Job 1: 51 bytes, unfinished (no printer reset)\n"
-            "  ESC (s2P              spacing: value 2 (unknown)\n"
-            "  ESC (s5T              typeface: value 5 (unknown)\n"
-            "  ESC &l0O              orientation: portrait\n"
-            "                        unrecognised bytes: 1B 28 73 39 58\n"
-            "                        unrecognised bytes: 1B 26 61 31 20 30 4C\n"
-            "                        unrecognised bytes: 1B 5B 32 4A 07\n"
-            "  ESC &l1H              paper source: value 1 (unknown)\n");
+            "Job 1: 51 bytes, 1 envelope, unfinished (no printer reset)\n"
+            "  ESC (s2P              spacing value 2: not understood, ignored; the font stays Courier 12 pt, 10 "
+            "characters an inch\n"
+            "  ESC (s5T              typeface value 5: not understood, ignored; the font stays Courier 12 pt, 10 "
+            "characters an inch\n"
+            "  ESC &l0O              orientation 0 (only landscape is modelled): the cursor goes back to the top, first "
+            "baseline 45 pt, margin 0\n"
+            "  ESC (s9X              no such command here: not understood, ignored\n"
+            "  ESC                   escape sequence cut short (bytes 1B 26 61 31 20): not understood, ignored\n"
+            "                        \"0L\" prints as text at x 14.4 pt, baseline 69 pt\n"
+            "  ESC [                 escape sequence not understood, ignored\n"
+            "                        \"2J\" prints as text at x 14.4 pt, baseline 81 pt\n"
+            "                        control byte 07: not understood, ignored\n"
+            "  ESC &l1H              paper source 1 (not modelled): ejects the page, envelope 1 fed\n");
+}
+
+TEST(JobAnnotation, SaysWhereTheCursorGoesOnTheOtherControlBytes) {
+  // A proportional backspace steps back over the last character printed.
+  const std::string stream = proportionalSpacing + lineEnd + landscape + "AB\bC\rD\tE\nF";
+  EXPECT_EQ(annotationOf(stream),
+            "Job 1: 22 bytes, 1 envelope, unfinished (no printer reset)\n"
+            "  ESC (s1P              spacing proportional: CG Times 12 pt, columns of 3.6 pt\n"
+            "  ESC &l1O              landscape: the cursor goes back to the top, first baseline 45 pt, margin 0\n"
+            "                        \"AB\" prints as text at x 14.4 pt, baseline 45 pt\n"
+            "  BS                    backspace: back to x 23.06 pt\n"
+            "                        \"C\" prints as text at x 23.06 pt, baseline 45 pt\n"
+            "  CR                    carriage return: back to the left margin, x 14.4 pt\n"
+            "                        \"D\" prints as text at x 14.4 pt, baseline 45 pt\n"
+            "  HT                    tab: on to x 43.2 pt\n"
+            "                        \"E\" prints as text at x 43.2 pt, baseline 45 pt\n"
+            "  LF                    line feed: down one line, baseline 57 pt\n"
+            "                        \"F\" prints as text at x 50.53 pt, baseline 57 pt (no line end)\n"
+            "  envelope 1 is still in the printer: never ejected\n");
 }
 
 TEST(JobAnnotation, SplitsJobsAtThePrinterResetAndMarksAnUnfinishedOne) {
@@ -144,20 +169,21 @@ TEST(JobAnnotation, SplitsJobsAtThePrinterResetAndMarksAnUnfinishedOne) {
   EXPECT_FALSE(jobs[2].finished);
 
   const std::string annotation = annotateJobs(jobs);
-  EXPECT_NE(annotation.find("Job 1: 96 bytes\n"), std::string::npos);
-  EXPECT_NE(annotation.find("\n\nJob 2: 82 bytes\n  ESC (s0P "), std::string::npos) << annotation;
-  EXPECT_NE(annotation.find("\n\nJob 3: 59 bytes, unfinished (no printer reset)\n"), std::string::npos);
-  EXPECT_TRUE(annotation.ends_with("address line 1: \"Ada Example\"\n"
-                                   "                        address line 2: \"1 Main\" (no line end)\n"))
+  EXPECT_NE(annotation.find("Job 1: 96 bytes, 1 envelope\n"), std::string::npos);
+  EXPECT_NE(annotation.find("\n\nJob 2: 82 bytes, 1 envelope\n  ESC (s0P "), std::string::npos) << annotation;
+  EXPECT_NE(annotation.find("\n\nJob 3: 59 bytes, 1 envelope, unfinished (no printer reset)\n"), std::string::npos);
+  EXPECT_TRUE(annotation.ends_with("\"Ada Example\" prints as text at x 50.4 pt, baseline 105 pt\n"
+                                   "                        \"1 Main\" prints as text at x 50.4 pt, baseline 117 pt "
+                                   "(no line end)\n"
+                                   "  envelope 1 is still in the printer: never ejected\n"))
       << annotation;
 }
 
-TEST(JobAnnotation, SaysSoWhenNothingArrived) { EXPECT_EQ(annotationOf(""), "The printer received nothing.\n"); }
-
-TEST(JobAnnotation, LeavesOutTheEmptyLinesWhenThereAreNone) {
-  const std::string annotation = annotationOf(jobBytes({.emptyLines = 0, .lines = sampleAddress}));
-  EXPECT_NE(annotation.find("orientation: landscape\n  ESC &a 10 L "), std::string::npos) << annotation;
-  EXPECT_EQ(annotation.find("empty line"), std::string::npos);
+TEST(JobAnnotation, SaysSoWhenNothingArrivedOrNothingPrinted) {
+  EXPECT_EQ(annotationOf(""), "The printer received nothing.\n");
+  const std::string blank = annotationOf(jobBytes({.lines = {"", "", "", "", ""}}));
+  EXPECT_TRUE(blank.starts_with("Job 1: 61 bytes, 0 envelopes\n")) << blank;
+  EXPECT_NE(blank.find("  ESC &l0H              nothing on the page, no envelope fed\n"), std::string::npos) << blank;
 }
 
 }  // namespace
