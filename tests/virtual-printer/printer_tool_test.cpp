@@ -1,5 +1,5 @@
 // quimbrel-printer as a user runs it: around a command that prints one
-// envelope job, with the saved bytes and the pictures it writes.
+// envelope job, with the saved bytes, the PDF and the pictures it writes.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "tests/support/job_bytes.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xml_checker.h"
 #include "tests/support/exec_arguments.h"
@@ -41,11 +42,12 @@ std::string contentsOf(const std::string& path) {
 struct ToolRun {
   int status;
   std::string output;  // standard output
+  std::string errors;  // standard error, when asked for
 };
 
 // The tool with `args`, standard input from /dev/null, standard output
-// into `outputPath`.
-ToolRun runTool(const std::vector<std::string>& args, const std::string& outputPath) {
+// into `outputPath` and standard error into `errorPath` when one is given.
+ToolRun runTool(const std::vector<std::string>& args, const std::string& outputPath, const std::string& errorPath = "") {
   std::vector<std::string> words = {toolPath()};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv = testing::execPointers(words);
@@ -53,69 +55,100 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& outputP
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!errorPath.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   pid_t child = 0;
   const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return {-1, ""};
+  if (error != 0) return {-1, "", ""};
   int status = 0;
   waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, contentsOf(outputPath)};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, contentsOf(outputPath),
+          errorPath.empty() ? "" : contentsOf(errorPath)};
 }
 
 class PrinterTool : public ::testing::Test {
  protected:
   std::string at(const std::string& name) const { return dir.path() + "/" + name; }
   ToolRun run(const std::vector<std::string>& args) { return runTool(args, at("stdout")); }
+  ToolRun runCapturingErrors(const std::vector<std::string>& args) { return runTool(args, at("stdout"), at("stderr")); }
 
   TempDir dir;
 };
 
-TEST_F(PrinterTool, ShowsSavesAndDrawsTheJobAndEndsWithTheCommandsStatus) {
+TEST_F(PrinterTool, ShowsSavesPrintsAndDrawsTheJobAndEndsWithTheCommandsStatus) {
   const std::string job = jobBytes({.lines = sampleAddress});
   std::ofstream(at("job"), std::ios::binary) << job;
   const mode_t savedMask = ::umask(022);
-  const ToolRun result = run({"--save", at("saved"), "--svg", at("envelope"), "--", "/bin/sh", "-c",
+  const ToolRun result = run({"--save", at("saved"), "--pdf", at("envelopes.pdf"), "--svg", at("envelope"), "--png",
+                              at("envelope"), "--", "/bin/sh", "-c",
                               "cat \"$1\" > \"$LPT1\"; echo 'the command ran'; exit 3", "sh", at("job")});
   ::umask(savedMask);
 
   EXPECT_EQ(result.status, 3);
-  EXPECT_TRUE(result.output.starts_with("the command ran\nJob 1: 96 bytes\n")) << result.output;
-  EXPECT_NE(result.output.find("  ESC &a 10 L           left margin: number text \" 10 \", value 10 columns\n"
-                               "                        address line 1: \"Ada Example\"\n"),
+  EXPECT_TRUE(result.output.starts_with("the command ran\nJob 1: 96 bytes, 1 envelope\n")) << result.output;
+  EXPECT_NE(result.output.find("  ESC &a 10 L           left margin 10 columns = 36 pt in this font: x 50.4 pt\n"
+                               "                        \"Ada Example\" prints as text at x 50.4 pt, baseline 105 pt\n"),
             std::string::npos)
       << result.output;
+  EXPECT_NE(result.output.find("1 envelope printed in " + at("envelopes.pdf") + "\n"), std::string::npos);
 
   EXPECT_TRUE(contentsOf(at("saved")) == job);
   struct stat saved {};
   ASSERT_EQ(::stat(at("saved").c_str(), &saved), 0);
   EXPECT_EQ(saved.st_mode & 0777, 0644u);
 
-  std::vector<std::string> texts;
-  for (const XmlElement& element : parseXml(contentsOf(at("envelope-1.svg")))) {
-    if (element.name == "text") texts.push_back(element.text);
-  }
-  EXPECT_EQ(texts, std::vector<std::string>(sampleAddress.begin(), sampleAddress.end()));
+  const std::vector<PdfPage> pages = pdfText(contentsOf(at("envelopes.pdf")));
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_FALSE(pages[0].words.empty());
+  EXPECT_EQ(pages[0].words[0].text, "Ada");
+  EXPECT_NEAR(pages[0].words[0].xMin, 50.4, 0.5);
+  EXPECT_NEAR(pages[0].words[0].baseline, 105, 0.5);
+
+  std::size_t glyphs = 0;
+  for (const XmlElement& element : parseXml(contentsOf(at("envelope-1.svg")))) glyphs += element.name == "use";
+  EXPECT_EQ(glyphs, std::string("Ada Example1 Main StreetSpringfield").size());
+  EXPECT_TRUE(contentsOf(at("envelope-1.png")).starts_with("\x89PNG\r\n"));
   EXPECT_FALSE(std::filesystem::exists(at("envelope-2.svg")));
+  EXPECT_FALSE(std::filesystem::exists(at("envelope-2.png")));
 }
 
-TEST_F(PrinterTool, DrawsOneEnvelopePerJob) {
+TEST_F(PrinterTool, PrintsAndDrawsOneEnvelopePerJob) {
   std::ofstream(at("jobs"), std::ios::binary) << jobBytes({.lines = sampleAddress})
-                                              << jobBytes({.proportional = false, .lines = {"Second"}});
-  const ToolRun result = run({"--svg", at("envelope"), "/bin/sh", "-c", "cat \"$1\" > \"$LPT1\"", "sh", at("jobs")});
+                                              << jobBytes({.emptyLines = 0, .lines = {"Second"}});
+  const ToolRun result = run({"--svg", at("envelope"), "--pdf", at("envelopes.pdf"), "/bin/sh", "-c",
+                              "cat \"$1\" > \"$LPT1\"", "sh", at("jobs")});
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.output.find("\nJob 2: "), std::string::npos) << result.output;
-  EXPECT_NE(contentsOf(at("envelope-2.svg")).find(">Second</text>"), std::string::npos);
+  const std::vector<PdfPage> pages = pdfText(contentsOf(at("envelopes.pdf")));
+  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_EQ(pages[1].words.size(), 1u);
+  EXPECT_EQ(pages[1].words[0].text, "Second");
+  EXPECT_NEAR(pages[1].words[0].baseline, 69, 0.5);
+  EXPECT_TRUE(std::filesystem::exists(at("envelope-2.svg")));
   EXPECT_FALSE(std::filesystem::exists(at("envelope-3.svg")));
 }
 
-TEST_F(PrinterTool, RefusesASaveFileThatIsNoRegularFileBeforeRunningTheCommand) {
+TEST_F(PrinterTool, RefusesAnOutputPlaceThatCannotBeWrittenBeforeRunningTheCommand) {
   std::ofstream(at("target")) << "keep me";
   std::filesystem::create_symlink(at("target"), at("link"));
+  std::filesystem::create_symlink(at("target"), at("linked-1.svg"));
+  std::filesystem::create_symlink(at("target"), at("linked-1.png"));
   std::filesystem::create_directory(at("directory"));
-  for (const std::string& saveTo : {at("link"), at("directory"), std::string("/dev/null")}) {
-    SCOPED_TRACE(saveTo);
-    const ToolRun result = run({"--save", saveTo, "/bin/sh", "-c", "touch \"$1\"", "sh", at("ran")});
+  std::filesystem::create_directory(at("dir-1.svg"));
+  const std::vector<std::vector<std::string>> refused = {
+      {"--save", at("link")},          {"--save", at("directory")},       {"--save", "/dev/null"},
+      {"--pdf", at("link")},           {"--pdf", at("directory")},        {"--pdf", at("missing/envelopes.pdf")},
+      {"--svg", at("linked")},         {"--svg", at("dir")},              {"--svg", at("missing/envelope")},
+      {"--svg", at("target/envelope")}, {"--png", at("linked")},          {"--png", at("missing/envelope")},
+  };
+  for (std::vector<std::string> args : refused) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    args.insert(args.end(), {"/bin/sh", "-c", "touch \"$1\"", "sh", at("ran")});
+    const ToolRun result = runCapturingErrors(args);
     EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.errors.find("quimbrel-printer: "), std::string::npos) << result.errors;
     EXPECT_FALSE(std::filesystem::exists(at("ran")));
   }
   EXPECT_EQ(contentsOf(at("target")), "keep me");
@@ -123,7 +156,7 @@ TEST_F(PrinterTool, RefusesASaveFileThatIsNoRegularFileBeforeRunningTheCommand) 
 
 TEST_F(PrinterTool, RefusesAWrongCommandLine) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"--save"}, {"--svg", at("envelope")}, {"--colour", "/bin/true"}}) {
+       {std::vector<std::string>{}, {"--save"}, {"--pdf"}, {"--png"}, {"--svg", at("envelope")}, {"--colour", "/bin/true"}}) {
     SCOPED_TRACE(args.empty() ? "no arguments" : args.front());
     EXPECT_EQ(run(args).status, 2);
   }
