@@ -30,7 +30,14 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install build --prefix "$(PREFIX)" --strip
 
-.PHONY: fuzz bench
+.PHONY: picture fuzz bench
+
+# The README's picture, docs/envelope-example.png: the example envelope
+# drawn by the virtual printer from the program's own job.
+picture: build
+	cd examples && printf 'Ada Example\r1 Main Street\rSpringfield, IL 62701\r\r\rYN' | \
+	  ../build/quimbrel-printer --png ../build/example ../build/quimbrel >/dev/null
+	cp build/example-1.png docs/envelope-example.png
 
 # The fuzz targets, each for FUZZ_SECONDS (60 by default), side by side.
 fuzz: deps

@@ -108,3 +108,10 @@ double advanceOf(Typeface typeface, unsigned char byte) { return loaded(typeface
 void setUnhintedFontOptions(cairo_t* cr) { cairo_set_font_options(cr, unhintedOptions().get()); }
 
 }  // namespace quimbrel::pcl
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig drops a few blocks while it parses its configuration and
+// never frees them; they are its own, once per process, so the leak
+// checker is told to let them be.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
