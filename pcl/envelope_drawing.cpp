@@ -1,10 +1,10 @@
 #include "pcl/envelope_drawing.h"
 
-#include <memory>
-#include <stdexcept>
-
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
+
+#include <memory>
+#include <stdexcept>
 
 #include "pcl/glyph_text.h"
 
@@ -29,7 +29,8 @@ cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int l
 }
 
 void check(cairo_status_t status) {
-  if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error(std::string("drawing failed: ") + cairo_status_to_string(status));
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error(std::string("drawing failed: ") + cairo_status_to_string(status));
 }
 
 Context contextOn(cairo_surface_t* surface) {
@@ -153,9 +154,9 @@ std::string envelopeSvg(const EnvelopePage& envelope) {
 }
 
 std::string envelopePng(const EnvelopePage& envelope) {
-  Surface surface(cairo_image_surface_create(
-      CAIRO_FORMAT_RGB24, static_cast<int>((envelopeWidth + pictureOverhang) * pngPixelsPerPoint),
-      static_cast<int>((envelopeHeight + pictureOverhang) * pngPixelsPerPoint)));
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24,
+                                             static_cast<int>((envelopeWidth + pictureOverhang) * pngPixelsPerPoint),
+                                             static_cast<int>((envelopeHeight + pictureOverhang) * pngPixelsPerPoint)));
   Context cr = contextOn(surface.get());
   cairo_scale(cr.get(), pngPixelsPerPoint, pngPixelsPerPoint);
   drawPicture(cr.get(), envelope);

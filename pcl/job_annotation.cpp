@@ -22,11 +22,13 @@ std::string fontChange(const Action& action) {
   const PclItem& item = action.item;
   const std::string value = item.value.text.empty() ? "none" : item.value.text;
   if (item.letter == 'P') {
-    if (!action.understood) return "spacing value " + value + ": not understood, ignored; the font stays " + fontName(action.font);
-    return std::string("spacing ") + (action.font.proportional ? "proportional" : "fixed") + ": " + fontName(action.font) +
-           ", columns of " + points(action.font.columnWidth) + " pt";
+    if (!action.understood)
+      return "spacing value " + value + ": not understood, ignored; the font stays " + fontName(action.font);
+    return std::string("spacing ") + (action.font.proportional ? "proportional" : "fixed") + ": " +
+           fontName(action.font) + ", columns of " + points(action.font.columnWidth) + " pt";
   }
-  if (!action.understood) return "typeface value " + value + ": not understood, ignored; the font stays " + fontName(action.font);
+  if (!action.understood)
+    return "typeface value " + value + ": not understood, ignored; the font stays " + fontName(action.font);
   const Typeface asked = item.value.magnitude == 3 ? Typeface::Courier : Typeface::CgTimes;
   const std::string named = std::string("typeface ") + typefaceName(asked) + " (" + points(item.value.magnitude) + ")";
   if (asked == action.font.typeface) return named;
@@ -92,8 +94,9 @@ std::string meaningOf(const Action& action) {
   switch (action.kind) {
     case ActionKind::FontChange: return fontChange(action);
     case ActionKind::Orientation:
-      return std::string(action.understood ? "landscape" : "orientation " + action.item.value.text +
-                                                               " (only landscape is modelled)") +
+      return std::string(action.understood
+                             ? "landscape"
+                             : "orientation " + action.item.value.text + " (only landscape is modelled)") +
              ": the cursor goes back to the top, first baseline " + points(firstBaseline) + " pt, margin 0";
     case ActionKind::LeftMargin: return leftMargin(action);
     case ActionKind::Eject:
@@ -146,8 +149,9 @@ std::string points(double value) {
 }
 
 std::string annotateJob(const Job& job, const JobLayout& layout, int number) {
-  std::string text = "Job " + std::to_string(number) + ": " + plural(static_cast<int>(job.bytes.size()), " byte", " bytes") +
-                     ", " + plural(static_cast<int>(layout.envelopes.size()), " envelope", " envelopes");
+  std::string text = "Job " + std::to_string(number) + ": " +
+                     plural(static_cast<int>(job.bytes.size()), " byte", " bytes") + ", " +
+                     plural(static_cast<int>(layout.envelopes.size()), " envelope", " envelopes");
   text += job.finished ? "\n" : ", unfinished (no printer reset)\n";
   bool lineOpen = false;  // something stands on the current line, whose end is implied
   for (const Action& action : layout.actions) {

@@ -11,9 +11,9 @@
 namespace quimbrel::pcl {
 
 struct Job {
-  std::string bytes;            // everything the job sent, line ends included
-  std::vector<PclItem> items;   // the same bytes, read
-  bool finished = false;        // ended by a printer reset
+  std::string bytes;           // everything the job sent, line ends included
+  std::vector<PclItem> items;  // the same bytes, read
+  bool finished = false;       // ended by a printer reset
 };
 
 std::vector<Job> parseJobs(std::string_view stream);

@@ -32,7 +32,8 @@ RunOff runOff(double start, double end, double edge) {
 PlacedText placeText(const std::string& bytes, const PrinterFont& font, double x, double baseline) {
   PlacedText text{.bytes = bytes, .font = font, .x = x, .baseline = baseline};
   for (const char c : bytes) {
-    const double advance = font.proportional ? advanceOf(font.typeface, static_cast<unsigned char>(c)) : font.columnWidth;
+    const double advance =
+        font.proportional ? advanceOf(font.typeface, static_cast<unsigned char>(c)) : font.columnWidth;
     text.advances.push_back(advance);
     text.width += advance;
     if (x + text.width <= envelopeWidth + edgeTolerance) ++text.bytesOnEnvelope;
@@ -69,8 +70,7 @@ class Printer {
 
  private:
   static bool isLineEnd(const std::vector<PclItem>& items, std::size_t i) {
-    return i + 1 < items.size() && items[i].kind == ItemKind::CarriageReturn &&
-           items[i + 1].kind == ItemKind::LineFeed;
+    return i + 1 < items.size() && items[i].kind == ItemKind::CarriageReturn && items[i + 1].kind == ItemKind::LineFeed;
   }
 
   void record(Action action) {
@@ -86,12 +86,17 @@ class Printer {
       case ItemKind::Text: return printText(item);
       case ItemKind::CarriageReturn: x_ = marginX_; break;
       case ItemKind::LineFeed: y_ += lineSpacing; break;
-      case ItemKind::Backspace: x_ = std::max(marginX_, x_ - (font_.proportional ? lastAdvance_ : font_.columnWidth)); break;
+      case ItemKind::Backspace:
+        x_ = std::max(marginX_, x_ - (font_.proportional ? lastAdvance_ : font_.columnWidth));
+        break;
       case ItemKind::Tab: x_ = nextTabStop(); break;
       case ItemKind::FormFeed: return eject(item, ActionKind::Eject);
       case ItemKind::Command: return command(item);
       case ItemKind::Reset: return reset(item);
-      default: action.kind = ActionKind::NotUnderstood; action.understood = false; break;
+      default:
+        action.kind = ActionKind::NotUnderstood;
+        action.understood = false;
+        break;
     }
     return action;
   }

@@ -56,13 +56,13 @@ struct EnvelopePage {
 };
 
 enum class ActionKind {
-  FontChange,    // spacing or typeface
+  FontChange,  // spacing or typeface
   Orientation,
   LeftMargin,
-  Eject,         // the eject command, a form feed or the reset's own eject
+  Eject,  // the eject command, a form feed or the reset's own eject
   Reset,
-  LineEnds,      // CR LF pairs in a row
-  Motion,        // a lone CR, LF, BS or HT
+  LineEnds,  // CR LF pairs in a row
+  Motion,    // a lone CR, LF, BS or HT
   Text,
   NotUnderstood,
 };
@@ -70,11 +70,11 @@ enum class ActionKind {
 // What the printer did with one item (or one run of line ends) of the job.
 struct Action {
   ActionKind kind;
-  PclItem item{};             // the item; for LineEnds the first of them
-  bool understood = true;    // false: the printer ignores the value or command
-  PrinterFont font{};        // the font in force afterwards
-  int lineEnds = 0;          // LineEnds: how many
-  double x = 0;              // the cursor afterwards
+  PclItem item{};          // the item; for LineEnds the first of them
+  bool understood = true;  // false: the printer ignores the value or command
+  PrinterFont font{};      // the font in force afterwards
+  int lineEnds = 0;        // LineEnds: how many
+  double x = 0;            // the cursor afterwards
   double y = 0;
   double marginColumns = 0;  // LeftMargin: the columns the printer takes
   int envelope = 0;          // Eject: the envelope fed (from 1 in the job), 0 if none

@@ -25,14 +25,14 @@ enum class ItemKind {
 };
 
 struct CommandValue {
-  std::string text;   // as sent, blanks included
+  std::string text;  // as sent, blanks included
   bool negative = false;
   double magnitude = 0;  // the digits read as a number; 0 when there are none
 };
 
 struct PclItem {
   ItemKind kind;
-  std::string bytes;         // exactly the bytes this item took from the stream
+  std::string bytes;  // exactly the bytes this item took from the stream
   // Command: the two characters after ESC (such as "&a"), the value and the
   // letter that names the command, upper-cased. A sequence that combines
   // several commands (ESC (s1p4101T) gives one item for each.

@@ -1,12 +1,12 @@
 #include "pcl/printer_fonts.h"
 
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+
 #include <array>
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include <cairo-ft.h>
-#include <fontconfig/fontconfig.h>
 
 #include "console/cp437.h"
 #include "pcl/glyph_text.h"
@@ -44,8 +44,7 @@ FcPattern* matchFamily(const char* family) {
   if (match == nullptr || FcPatternGetString(match, FC_FAMILY, 0, &found) != FcResultMatch ||
       std::string(reinterpret_cast<const char*>(found)) != family) {
     if (match != nullptr) FcPatternDestroy(match);
-    throw std::runtime_error(std::string("the font ") + family +
-                             " is not installed (Debian package fonts-urw-base35)");
+    throw std::runtime_error(std::string("the font ") + family + " is not installed (Debian package fonts-urw-base35)");
   }
   return match;
 }

@@ -119,9 +119,10 @@ bool writePictures(const std::vector<EnvelopePage>& envelopes, const std::string
   for (std::size_t i = 0; i < envelopes.size(); ++i) {
     const std::string path = picturePath(prefix, i + 1, extension);
     allWritten = tryWriting([&] {
-      writeAll(openOutputFile(path), draw(envelopes[i]), path);
-      std::printf("Envelope %zu drawn in %s\n", i + 1, path.c_str());
-    }) && allWritten;
+                   writeAll(openOutputFile(path), draw(envelopes[i]), path);
+                   std::printf("Envelope %zu drawn in %s\n", i + 1, path.c_str());
+                 }) &&
+                 allWritten;
   }
   return allWritten;
 }
@@ -145,13 +146,16 @@ bool writeOutputs(const Options& options, const Outputs& outputs, const std::str
   }
   if (options.pdfPath) {
     allWritten = tryWriting([&] {
-      writeAll(outputs.pdfFile, pcl::envelopesPdf(envelopes), *options.pdfPath);
-      std::printf("%zu %s printed in %s\n", envelopes.size(), envelopes.size() == 1 ? "envelope" : "envelopes",
-                  options.pdfPath->c_str());
-    }) && allWritten;
+                   writeAll(outputs.pdfFile, pcl::envelopesPdf(envelopes), *options.pdfPath);
+                   std::printf("%zu %s printed in %s\n", envelopes.size(),
+                               envelopes.size() == 1 ? "envelope" : "envelopes", options.pdfPath->c_str());
+                 }) &&
+                 allWritten;
   }
-  if (options.svgPrefix) allWritten = writePictures(envelopes, *options.svgPrefix, ".svg", pcl::envelopeSvg) && allWritten;
-  if (options.pngPrefix) allWritten = writePictures(envelopes, *options.pngPrefix, ".png", pcl::envelopePng) && allWritten;
+  if (options.svgPrefix)
+    allWritten = writePictures(envelopes, *options.svgPrefix, ".svg", pcl::envelopeSvg) && allWritten;
+  if (options.pngPrefix)
+    allWritten = writePictures(envelopes, *options.pngPrefix, ".png", pcl::envelopePng) && allWritten;
   return allWritten;
 }
 

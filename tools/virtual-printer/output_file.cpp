@@ -1,12 +1,12 @@
 #include "tools/virtual-printer/output_file.h"
 
-#include <cerrno>
-#include <stdexcept>
-#include <system_error>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
 
 namespace quimbrel::virtual_printer {
 namespace {
