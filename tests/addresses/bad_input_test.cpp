@@ -58,8 +58,8 @@ const std::vector<BadCase> badCases = {
     {"a card without a usable address, and one without the type asked for",
      vcardStart + "ADR;TYPE=home:;;;;;;\r\n" + vcardEnd + vcardStart + "ADR;TYPE=home:;;1 Main St;Springfield;;;\r\n" +
          vcardEnd,
-     "record 1 (line 1): no usable work address (an ADR with a street, city or postal code)\n"
-     "record 2 (line 6): no usable work address (an ADR with a street, city or postal code)\n" + nothingWritten(2),
+     "record 1 (line 1): no usable work address (an ADR with a post office box, street, city or postal code)\n"
+     "record 2 (line 6): no usable work address (an ADR with a post office box, street, city or postal code)\n" + nothingWritten(2),
      {.csv = {.type = AddressType::Work}}},
     {"a card whose street holds an escaped line end",
      vcardStart + "ADR:;;1 Main St\\nRear;Springfield;;;\r\n" + vcardEnd,
@@ -75,7 +75,7 @@ const std::vector<BadCase> badCases = {
      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:E\r\nADR:;;1 Main St;X;;;\r\n",
      "record 1 (line 1): vCard version 2.1 (only 3.0 and 4.0 are read)\n"
      "record 2 (line 6): no VERSION line\n"
-     "record 3 (line 10): no usable address (an ADR with a street, city or postal code)\n"
+     "record 3 (line 10): no usable address (an ADR with a post office box, street, city or postal code)\n"
      "record 4 (line 15): the card is not valid UTF-8\n"
      "record 5 (line 20): vCard version 4.0??[2J and mor... (only 3.0 and 4.0 are read)\n"
      "record 6 (line 23): the card has no END:VCARD\n" + nothingWritten(6)},
@@ -84,7 +84,7 @@ const std::vector<BadCase> badCases = {
          "Notes without a colon\r\n" + vcardEnd + vcardStart + "AD\r\n R;TYPE=ho\r\n me:;;1 Main St;X;;;\r\n" + vcardEnd,
      "record 1 (line 1): line 5 is no vCard property (NAME:value)\n"
      "record 2 (line 7): line 11 is no vCard property (NAME:value)\n"
-     "record 3 (line 13): no usable work address (an ADR with a street, city or postal code)\n" + nothingWritten(3),
+     "record 3 (line 13): no usable work address (an ADR with a post office box, street, city or postal code)\n" + nothingWritten(3),
      {.csv = {.type = AddressType::Work}}},
     {"--skip-bad leaves the bad records out and says how many",
      csvHeader + "Bob Sample,9 Elm Road\n" + goodRow + "Cy,1,2,3,4,5\n",

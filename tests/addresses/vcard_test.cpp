@@ -33,8 +33,8 @@ const std::vector<BatchCase> vcardCases = {
      "begin:vcard\nversion:3.0\nfn;charset=UTF-8:Zo\xC3\xAB Example\nadr;type=home:;;1 Main\n\t Street;Spring\n field;;;\n"
      "end:vcard\n",
      {}, typedLines({"Zo\x89 Example", "1 Main Street", "Springfield"}) + "YN"},
-    {"without pref the first address; an empty one is passed over",
-     "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada Example\r\nADR;TYPE=HOME:;;;;;;\r\nADR;TYPE=WORK:;;2 Second St;Ogdenville;;;\r\n"
+    {"without pref the first address; an empty one and one of a region and country alone are passed over",
+     "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada Example\r\nADR;TYPE=HOME:;;;;;;\r\nADR;TYPE=pref:;;;;IL;;USA\r\nADR;TYPE=WORK:;;2 Second St;Ogdenville;;;\r\n"
      "ADR;TYPE=HOME:;;3 Third St;Shelbyville;;;\r\nEND:VCARD\r\n",
      {}, typedLines({ada, "2 Second St", "Ogdenville"}) + "YN"},
     {"PREF=1 wins over PREF=2 and over an address without PREF",

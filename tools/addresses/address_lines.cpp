@@ -18,12 +18,11 @@ std::string cityLine(std::string_view city, std::string_view region, std::string
   return line;
 }
 
-bool hasNoPostalAddress(const AddressParts& parts) {
-  for (const std::string* part : {&parts.postOfficeBox, &parts.street, &parts.street2, &parts.city, &parts.region,
-                                  &parts.postalCode, &parts.country}) {
-    if (!trimmed(*part).empty()) return false;
+bool isUsablePostalAddress(const AddressParts& parts) {
+  for (const std::string* part : {&parts.postOfficeBox, &parts.street, &parts.street2, &parts.city, &parts.postalCode}) {
+    if (!trimmed(*part).empty()) return true;
   }
-  return true;
+  return false;
 }
 
 std::vector<std::string> addressLines(const AddressParts& parts) {

@@ -26,9 +26,10 @@ std::string trimmed(std::string_view text);
 // "City, Region PostalCode", leaving out the separators of missing parts.
 std::string cityLine(std::string_view city, std::string_view region, std::string_view postalCode);
 
-// True when no part of the postal address itself (name and organisation
-// aside) holds anything.
-bool hasNoPostalAddress(const AddressParts& parts);
+// True when a post office box, a street, an extended address, a city or a
+// postal code holds something: a region or a country alone leads a letter
+// to no door.
+bool isUsablePostalAddress(const AddressParts& parts);
 
 // Name, organisation, post office box, street, extended address, the city
 // line and the country, the empty ones left out.

@@ -117,7 +117,7 @@ std::optional<AddressParts> chosenAddress(const Card& card, AddressType type) {
     if (type == AddressType::Home && !hasValue(types, "HOME")) continue;
     if (type == AddressType::Work && !hasValue(types, "WORK")) continue;
     const AddressParts parts = partsOf(valuesOf(address));
-    if (hasNoPostalAddress(parts)) continue;
+    if (!isUsablePostalAddress(parts)) continue;
     const int rank = preferenceRank(address);
     if (!chosen || rank < chosenRank) {
       chosen = parts;
@@ -183,7 +183,7 @@ SourceRecord recordOf(const CardText& text, std::size_t number, AddressType type
   if (!record.problem.empty()) return record;
   std::optional<AddressParts> parts = chosenAddress(card, type);
   if (!parts) {
-    record.problem = "no usable " + addressTypeName(type) + "address (an ADR with a street, city or postal code)";
+    record.problem = "no usable " + addressTypeName(type) + "address (an ADR with a post office box, street, city or postal code)";
     return record;
   }
   parts->name = formattedName(card);
