@@ -74,5 +74,18 @@ TEST(VcardCards, AreCutAtTheirOwnBeginAndEndLines) {
   EXPECT_FALSE(cards[1].ended);
 }
 
+// A lone CR ends a line as LF and CR LF do: a file of old line ends reads
+// alike, and a CR inside a line leaves what follows it a line of its own.
+TEST(VcardCards, EndTheirLinesAtALoneCrToo) {
+  const std::vector<CardText> cards =
+      cardsOf("BEGIN:VCARD\rVERSION:3.0\rFN:Ada\rEND:VCARD\rBEGIN:VCARD\r\nEMAIL:ada@example\r.org\nEND:VCARD\n");
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(cards[0].text, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada\r\nEND:VCARD\r\n");
+  EXPECT_TRUE(cards[0].ended);
+  EXPECT_EQ(cards[0].badLine, 0u);
+  EXPECT_EQ(cards[1].line, 5u);
+  EXPECT_EQ(cards[1].badLine, 7u);
+}
+
 }  // namespace
 }  // namespace quimbrel::addresses::testing

@@ -232,11 +232,12 @@ std::vector<CardText> cardsOf(std::string_view text) {
   std::size_t lineNumber = 0;
   UnfoldedLine unfolded;
   for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+    // CR LF, LF or a lone CR ends a line, as in CSV files; the parser
+    // itself would take a lone CR inside a value and lose memory on it.
+    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    const std::string_view line = text.substr(start, end - start);
+    start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
     ++lineNumber;
-    if (line.ends_with('\r')) line.remove_suffix(1);
     const bool continuation = line.starts_with(' ') || line.starts_with('\t');
     if (depth > 0 && continuation) {
       unfolded.text += line.substr(1);
