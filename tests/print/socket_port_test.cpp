@@ -21,6 +21,7 @@
 #include "print/print_job.h"
 #include "print/socket_port.h"
 #include "tests/print/expected_job.h"
+#include "tests/support/print_servers.h"
 
 namespace quimbrel {
 namespace {
@@ -303,20 +304,12 @@ TEST(SocketPort, ARefusedConnectionIsUnavailableAtTheSpacingStep) {
   }
 }
 
-// With a backlog of none and one connection waiting, the server's queue is
-// full and further connection requests go unanswered.
 TEST(SocketPort, APrinterThatDoesNotAnswerIsNotReady) {
-  const LocalServer server(0);
-  const int waiting = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(server.port);
-  ASSERT_EQ(::connect(waiting, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-
-  SocketPort port(server.address(), 200ms);
+  const testing::LocalListener silent(testing::LocalListener::Queue::Full);
+  SocketPort port(silent.address(), 200ms);
   EXPECT_EQ(port.open(), DeviceFault::NotReady);
-  ::close(waiting);
+  ASSERT_TRUE(port.faultCause());
+  EXPECT_EQ(port.faultCause()->failure, Failure::PrinterNotReady);
 }
 
 TEST(SocketPort, AMalformedAddressIsUnavailable) {

@@ -99,13 +99,13 @@ std::string lastLines(const fs::path& log) {
 }
 
 // A listening socket on a free port of 127.0.0.1, and that port.
-int listenOnLoopback(int& port) {
+int listenOnLoopback(int& port, int backlog = 8) {
   const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address = loopback(0);
   socklen_t length = sizeof address;
   ::bind(socket, reinterpret_cast<sockaddr*>(&address), length);
   ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-  ::listen(socket, 8);
+  ::listen(socket, backlog);
   port = ntohs(address.sin_port);
   return socket;
 }
@@ -129,9 +129,23 @@ int runCommand(std::vector<std::string> arguments, const std::string& log) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-LocalListener::LocalListener() { socket_ = listenOnLoopback(port_); }
+// With a backlog of none and one connection waiting, the queue is full and
+// the kernel drops further connection requests without a word.
+LocalListener::LocalListener(Queue queue) {
+  if (queue == Queue::Open) {
+    socket_ = listenOnLoopback(port_);
+    return;
+  }
+  socket_ = listenOnLoopback(port_, 0);
+  waiting_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_in address = loopback(port_);
+  ::connect(waiting_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+}
 
-LocalListener::~LocalListener() { ::close(socket_); }
+LocalListener::~LocalListener() {
+  if (waiting_ >= 0) ::close(waiting_);
+  ::close(socket_);
+}
 
 LoopbackPrinter::LoopbackPrinter() {
   listener_ = listenOnLoopback(port_);

@@ -25,18 +25,23 @@ int freeLoopbackPort();
 // could not run).
 int runCommand(std::vector<std::string> arguments, const std::string& log);
 
-// A server that takes connections (the kernel completes them) and never
-// answers a word.
+// A server that never answers a word. With its queue open the kernel
+// completes every connection; with it full, a connection request gets no
+// answer at all, as from a printer switched off behind a router that
+// drops what it cannot deliver.
 class LocalListener {
  public:
-  LocalListener();
+  enum class Queue { Open, Full };
+  explicit LocalListener(Queue queue = Queue::Open);
   ~LocalListener();
   LocalListener(const LocalListener&) = delete;
   LocalListener& operator=(const LocalListener&) = delete;
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  int socket() const { return socket_; }
 
  private:
   int socket_ = -1;
+  int waiting_ = -1;  // the connection that fills a full queue
   int port_ = 0;
 };
 

@@ -1,0 +1,248 @@
+// A network printer end to end: a reset between two envelopes or at the
+// end of the run is reported like any printer failure, never taken for a
+// delivery; and a termination request ends the program at once while it
+// looks the printer's name up or waits for the connection.
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "program_test.h"
+#include "tests/support/print_servers.h"
+
+namespace quimbrel::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A raw printer on loopback for one connection: it reads everything, and
+// resets the connection (a close that drops what is unread, with SO_LINGER
+// 0) when told to, or as soon as the program closes its side.
+class ResettingPrinter {
+ public:
+  ResettingPrinter() : listener_(testing::LocalListener::Queue::Open) {
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~ResettingPrinter() {
+    resetNow();
+    thread_.join();
+  }
+
+  std::string uri() const { return "socket://" + listener_.address(); }
+
+  // The bytes so far, after waiting (at most five seconds) until there are
+  // at least `count`.
+  std::string received(std::size_t count) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    changed_.wait_for(hold, 5s, [&] { return bytes_.size() >= count; });
+    return bytes_;
+  }
+
+  void resetNow() {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    resetAsked_ = true;
+  }
+
+ private:
+  void serve() {
+    const int connection = acceptWithin(10s);
+    if (connection < 0) return;
+    char buffer[4096];
+    for (;;) {
+      {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        if (resetAsked_) break;
+      }
+      pollfd readable{connection, POLLIN, 0};
+      if (::poll(&readable, 1, 10) <= 0) continue;
+      const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+      if (n <= 0) break;  // the program's half-close, or its end
+      const std::lock_guard<std::mutex> hold(mutex_);
+      bytes_.append(buffer, static_cast<std::size_t>(n));
+      changed_.notify_all();
+    }
+    const linger abortive{1, 0};
+    ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    ::close(connection);
+  }
+
+  int acceptWithin(std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < deadline) {
+      {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        if (resetAsked_) return -1;
+      }
+      pollfd pending{listener_.socket(), POLLIN, 0};
+      if (::poll(&pending, 1, 10) > 0) return ::accept4(listener_.socket(), nullptr, nullptr, SOCK_CLOEXEC);
+    }
+    return -1;
+  }
+
+  testing::LocalListener listener_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string bytes_;
+  bool resetAsked_ = false;
+  std::thread thread_;
+};
+
+const std::string brokenConnection =
+    "printer socket://127\\.0\\.0\\.1:[0-9]+ broke the connection \\(connection reset by peer\\): the envelope "
+    "may not have printed whole";
+
+class NetworkPrinterTest : public ProgramTest {
+ protected:
+  void SetUp() override { writeFile("env.dat", usualSettings); }
+
+  PtySession& startPrintingTo(const std::string& printer) {
+    LaunchOptions options = programOptions();
+    options.environment["LPT1"] = printer;
+    return startProgram(options);
+  }
+
+  static void expectReport(PtySession& s, const std::string& message, const std::regex& lowestRowShown,
+                           const std::string& cause) {
+    s.waitUntil([&] { return showsKeyPrompt(s.screen()); }, "the key prompt");
+    EXPECT_NE(rowMatching(s.screen(), std::regex("^" + reportLine(message))), 0) << s.describe();
+    expectEndAfterKey(s);
+    expectCauseBelow(s, lowestRowShown, causePattern(cause));
+  }
+};
+
+// The first envelope was acknowledged whole; the reset that comes before
+// the second is an I/O error at its first byte, not a reason to connect
+// again and print it.
+TEST_F(NetworkPrinterTest, AResetBetweenEnvelopesIsReportedAtTheNextOne) {
+  ResettingPrinter printer;
+  PtySession& s = startPrintingTo(printer.uri());
+  typeAddress(s, sampleAddress);
+  press(s, "y");
+  waitForAnotherEnvelope(s);
+  EXPECT_EQ(printable(printer.received(sampleJob.size())), printable(sampleJob));
+  printer.resetNow();
+  press(s, "y");
+  s.waitUntil([&] { return awaitsLine(s.screen(), 1); }, "a fresh form");
+  typeAddress(s, sampleAddress);
+  s.type("y");
+  expectReport(s, "Device I/O error", instructionLine, brokenConnection);
+  EXPECT_EQ(printable(printer.received(0)), printable(sampleJob));
+}
+
+// The program's last word to the printer is its half-close; a printer that
+// answers it with a reset may have dropped bytes, and that is reported as
+// any fatal error is, on the screen N has cleared.
+TEST_F(NetworkPrinterTest, AResetAtTheEndOfTheRunIsReported) {
+  ResettingPrinter printer;
+  PtySession& s = startPrintingTo(printer.uri());
+  typeAddress(s, sampleAddress);
+  press(s, "y");
+  waitForAnotherEnvelope(s);
+  s.type("n");
+  expectReport(s, "Device I/O error", std::regex(keyPrompt), brokenConnection);
+  EXPECT_EQ(printable(printer.received(sampleJob.size())), printable(sampleJob));
+}
+
+// A name look-up that never answers: the hosts file the resolver reads
+// first is a FIFO without a writer, in a mount namespace of the program's
+// own (so nothing else on the machine sees it), which needs root.
+LaunchOptions withHangingNameLookUp(LaunchOptions options, const std::filesystem::path& folder) {
+  const std::filesystem::path hosts = folder / "hosts";
+  ::mkfifo(hosts.c_str(), 0600);
+  std::vector<std::string> command = {"/usr/bin/unshare", "--mount", "sh", "-c",
+                                      "mount --bind \"$0\" /etc/hosts && exec \"$@\"", hosts.string()};
+  command.insert(command.end(), options.command.begin(), options.command.end());
+  options.command = command;
+  options.environment["LPT1"] = "socket://printer-behind-a-silent-name-server:9100";
+  return options;
+}
+
+// The look-up shares the connect wait of 10 seconds: without a signal the
+// job ends as a printer that does not answer.
+TEST_F(NetworkPrinterTest, ANameLookUpWithoutAnAnswerEndsAtTheConnectWait) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
+  PtySession& s = startProgram(withHangingNameLookUp(programOptions(), directory()));
+  typeAddress(s, sampleAddress);
+  s.type("y");
+  s.waitUntil([&] { return showsKeyPrompt(s.screen()); }, "the key prompt", 15s);
+  EXPECT_NE(rowMatching(s.screen(), std::regex("^" + reportLine("Device timeout"))), 0) << s.describe();
+  expectEndAfterKey(s);
+  expectCauseBelow(s, instructionLine,
+                   causePattern("printer socket://printer-behind-a-silent-name-server:9100: the name look-up had no "
+                                "answer in time: is a name server reachable\\?"));
+}
+
+struct BlockingPoint {
+  std::string name;
+  bool nameLookUp;  // else the connection to a printer that never answers
+};
+
+struct SignalCase {
+  BlockingPoint point;
+  int signal;
+  friend void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.point.name << " " << c.signal; }
+};
+
+int threadsOf(pid_t pid) {
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code failed;
+  int count = 0;
+  for (std::filesystem::directory_iterator task(tasks, failed), end; !failed && task != end; task.increment(failed)) {
+    ++count;
+  }
+  return count;
+}
+
+class BlockedSignalTest : public NetworkPrinterTest, public ::testing::WithParamInterface<SignalCase> {};
+
+// Each ends the program quietly, long before the 10-second wait would
+// have: the terminal as found, nothing more shown. The time from the
+// signal to the end is printed for the record.
+TEST_P(BlockedSignalTest, EndsTheProgramQuietly) {
+  const SignalCase& c = GetParam();
+  if (c.point.nameLookUp && ::geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
+  const testing::LocalListener silent(testing::LocalListener::Queue::Full);
+  LaunchOptions options = programOptions();
+  options.environment["LPT1"] = "socket://" + silent.address();
+  if (c.point.nameLookUp) options = withHangingNameLookUp(options, directory());
+  PtySession& s = startProgram(options);
+  typeAddress(s, sampleAddress);
+  press(s, "y");
+  ASSERT_TRUE(s.running());
+  // The look-up runs on a thread of its own.
+  if (c.point.nameLookUp) s.waitFor([&] { return threadsOf(s.pid()) == 2; }, "the resolver thread");
+  const auto signalled = std::chrono::steady_clock::now();
+  ::kill(s.pid(), c.signal);
+  const ExitStatus status = s.waitForExit(3s);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+  std::printf("signal case | %s | %s | %lld ms\n", c.point.name.c_str(), ::sigabbrev_np(c.signal),
+              static_cast<long long>(took.count()));
+  expectTerminalAsFound(s, status);
+  EXPECT_FALSE(showsKeyPrompt(s.screen()));
+}
+
+const BlockingPoint lookUp{"NameLookUp", true};
+const BlockingPoint connecting{"Connect", false};
+
+INSTANTIATE_TEST_SUITE_P(Network, BlockedSignalTest,
+                         ::testing::Values(SignalCase{lookUp, SIGTERM}, SignalCase{lookUp, SIGHUP},
+                                           SignalCase{lookUp, SIGQUIT}, SignalCase{connecting, SIGTERM},
+                                           SignalCase{connecting, SIGHUP}, SignalCase{connecting, SIGQUIT}),
+                         [](const auto& info) {
+                           return info.param.point.name + ::sigabbrev_np(info.param.signal);
+                         });
+
+}  // namespace
+}  // namespace quimbrel::e2e
