@@ -18,6 +18,7 @@
 #include "terminal/redirected_keyboard.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_keyboard.h"
+#include "errors/abnormal_end.h"
 #include "errors/endings.h"
 #include "errors/signals.h"
 #include "print/lpt1_port.h"
@@ -103,6 +104,7 @@ void nameTheCause(const FatalError& error) { std::fprintf(stderr, "%s\n", causeL
 int run() {
   makeStandardDescriptorsValid();
   signals::install();
+  abnormal_end::install();
   // Before the terminal is touched: a failure is reported on the screen as
   // the program found it, and start-up can be interrupted as the shell set
   // the terminal up.

@@ -15,6 +15,9 @@
 //   other key (at the yes/no prompts, with the keys typed ahead of the key
 //   prompt, before the form is first drawn).
 // - SIGTSTP, SIGCONT and SIGWINCH are acted on at the next key wait.
+// - SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT are crashes: the terminal
+//   and the printer line get their modes back (errors/abnormal_end), then
+//   the signal ends the program as it would have.
 // - The handlers are installed without SA_RESTART, so that a blocking call
 //   returns EINTR and the loop around it looks at the flags.
 

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "errors/abnormal_end.h"
 #include "errors/signals.h"
 
 namespace quimbrel {
@@ -20,19 +21,6 @@ bool isCharacterDevice(int fd) {
 }
 
 bool ignorableIoctlRefusal() { return errno == ENOTTY || errno == EINVAL; }
-
-// Every byte must reach the printer unchanged: a terminal line goes raw (no
-// LF to CR LF), and a parallel or USB printer reports its faults instead of
-// having the driver retry them for ever.
-bool prepareForRawBytes(int fd) {
-  if (::isatty(fd)) {
-    termios modes {};
-    if (::tcgetattr(fd, &modes) != 0) return false;
-    ::cfmakeraw(&modes);
-    return ::tcsetattr(fd, TCSANOW, &modes) == 0;
-  }
-  return ::ioctl(fd, LPABORT, 1L) == 0 || ignorableIoctlRefusal();
-}
 
 // EIO tells only that the printer refused; its status lines tell why.
 struct StatusFault {
@@ -56,6 +44,25 @@ ssize_t writeToDevice(int fd, std::uint8_t byte) { return ::write(fd, &byte, 1);
 DevicePort::DevicePort(std::string path, std::chrono::milliseconds byteWait)
     : path_(std::move(path)), byteWait_(byteWait) {}
 
+DevicePort::~DevicePort() { close(); }
+
+// Every byte must reach the printer unchanged: a terminal line goes raw (no
+// LF to CR LF) and gets its modes back at the close, since whatever uses
+// the line next (a console, a serial terminal) expects them; a parallel or
+// USB printer reports its faults instead of having the driver retry them
+// for ever.
+bool DevicePort::prepareForRawBytes(int fd) {
+  if (::isatty(fd)) {
+    termios modes {};
+    if (::tcgetattr(fd, &modes) != 0) return false;
+    foundModes_ = std::make_unique<termios>(modes);
+    abnormalEndRegistration_ = abnormal_end::keepModes(fd, modes);
+    ::cfmakeraw(&modes);
+    return ::tcsetattr(fd, TCSANOW, &modes) == 0;
+  }
+  return ::ioctl(fd, LPABORT, 1L) == 0 || ignorableIoctlRefusal();
+}
+
 // Non-blocking, so that neither the open (a serial line without carrier, a
 // FIFO without reader) nor a byte can wait without bound. Nothing is
 // created and nothing is written before the device is known to be one.
@@ -70,11 +77,12 @@ std::optional<DeviceFault> DevicePort::open() {
     cause_ = Cause{Failure::PrinterNotADevice, path_};
     return DeviceFault::Unavailable;
   }
-  if (!prepareForRawBytes(device.get())) {
+  device_ = std::move(device);
+  if (!prepareForRawBytes(device_.get())) {
     cause_ = Cause{Failure::PrinterRawMode, path_, systemText(errno)};
+    close();
     return DeviceFault::Unavailable;
   }
-  device_ = std::move(device);
   return std::nullopt;
 }
 
@@ -103,6 +111,15 @@ DeviceFault DevicePort::failed(host::HostCall call, int error) {
 
 std::optional<Cause> DevicePort::faultCause() const { return cause_; }
 
-void DevicePort::close() { device_.reset(); }
+// The bytes already written have been through the line's output
+// processing, so the modes can change at once: waiting for the output to
+// drain would hold the end on a line that has stopped taking bytes.
+void DevicePort::close() {
+  if (foundModes_ && device_) ::tcsetattr(device_.get(), TCSANOW, foundModes_.get());
+  abnormal_end::release(abnormalEndRegistration_);
+  abnormalEndRegistration_ = -1;
+  foundModes_.reset();
+  device_.reset();
+}
 
 }  // namespace quimbrel

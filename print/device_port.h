@@ -3,10 +3,13 @@
 // (/dev/lp0, /dev/usb/lp0), a serial line or a pseudo-terminal.
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "print/host_io.h"
 #include "print/printer_port.h"
+
+struct termios;
 
 namespace quimbrel {
 
@@ -16,6 +19,7 @@ class DevicePort final : public PrinterPort {
   // ready. 30 seconds lets a laser printer warm up or finish a page; tests
   // pass a short wait.
   explicit DevicePort(std::string path, std::chrono::milliseconds byteWait = std::chrono::seconds(30));
+  ~DevicePort() override;  // close()
 
   std::optional<DeviceFault> open() override;
   std::optional<DeviceFault> writeByte(std::uint8_t byte) override;
@@ -25,10 +29,14 @@ class DevicePort final : public PrinterPort {
 
  private:
   DeviceFault failed(host::HostCall call, int error);
+  bool prepareForRawBytes(int fd);
 
   std::string path_;
   std::chrono::milliseconds byteWait_;
   host::FileDescriptor device_;
+  // A terminal line's modes as found, given back at the close.
+  std::unique_ptr<termios> foundModes_;
+  int abnormalEndRegistration_ = -1;
   std::optional<Cause> cause_;
 };
 

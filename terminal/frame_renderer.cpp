@@ -247,6 +247,11 @@ std::string FrameRenderer::giveBack() {
   return out;
 }
 
+std::string FrameRenderer::farewell() const {
+  return expanded(capabilities_.exitLineDrawing) + expanded(capabilities_.exitAttributes) +
+         expanded(capabilities_.resetCursorStyle) + expanded(capabilities_.normalCursor) + "\r\n";
+}
+
 // The shell's prompt must not land inside the form: the cursor goes to
 // column 1 of the row below the lowest one showing anything, scrolling
 // when that is the terminal's last row, and whatever lies below is erased.

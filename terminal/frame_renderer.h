@@ -90,6 +90,11 @@ class FrameRenderer {
   // either, nothing at all.
   std::string giveBack();
 
+  // What hands the terminal back when the program ends abnormally and the
+  // frames are not known to have arrived: the line-drawing set left, the
+  // pen reset, the cursor visible in its normal shape, a new line.
+  std::string farewell() const;
+
   const TerminalCapabilities& capabilities() const { return capabilities_; }
 
  private:

@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "errors/abnormal_end.h"
 #include "errors/signals.h"
 
 namespace quimbrel {
@@ -172,13 +173,21 @@ void Terminal::giveBack() {
 
 // At once, not after the output has drained: raw mode leaves the output
 // flags as found, and a terminal that does not read its output would hold
-// the change for ever.
-bool Terminal::enterRawMode() const {
+// the change for ever. From the first change on, an abnormal end gives the
+// modes back too.
+bool Terminal::enterRawMode() {
+  if (abnormalEndRegistration_ < 0) {
+    abnormalEndRegistration_ = abnormal_end::keepModes(fd_, *found_, renderer_.farewell());
+  }
   const termios raw = rawModeOf(*found_);
   return tcsetattr(fd_, TCSANOW, &raw) == 0;
 }
 
-void Terminal::restoreFoundModes() const { tcsetattr(fd_, TCSANOW, found_.get()); }
+void Terminal::restoreFoundModes() {
+  tcsetattr(fd_, TCSANOW, found_.get());
+  abnormal_end::release(abnormalEndRegistration_);
+  abnormalEndRegistration_ = -1;
+}
 
 // The terminal goes back to the shell as found, and the process stops; it
 // goes on here after SIGCONT.

@@ -49,8 +49,8 @@ class Terminal final : public Display {
   Terminal(int fd, TextConsole& model, const termios& found, TerminalCapabilities capabilities,
            const std::vector<KeyString>& keys);
 
-  bool enterRawMode() const;
-  void restoreFoundModes() const;
+  bool enterRawMode();
+  void restoreFoundModes();
   void stopUntilContinued();
   void takeNewSize();
   void writeAll(const std::string& bytes) const;
@@ -61,6 +61,7 @@ class Terminal final : public Display {
   FrameRenderer renderer_;
   KeyDecoder decoder_;
   bool givenBack_ = false;
+  int abnormalEndRegistration_ = -1;
 };
 
 }  // namespace quimbrel

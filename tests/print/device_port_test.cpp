@@ -2,16 +2,19 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -98,6 +101,38 @@ TEST(DevicePort, APseudoTerminalReceivesTheJobUnchanged) {
   const std::string expected = expectedJobBytes();
   EXPECT_EQ(pty.read(expected.size()), expected);  // raw: no LF turned into CR LF
   EXPECT_EQ(pty.read(1, 50ms), "");
+}
+
+// A terminal line as the printer (a console, a serial terminal) is raw
+// while the port has it and as found afterwards, however the port ends.
+TEST(DevicePort, ATerminalLineGetsItsModesBackAtTheClose) {
+  const auto modesOf = [](const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY);
+    termios modes{};
+    ::tcgetattr(fd, &modes);
+    ::close(fd);
+    return modes;
+  };
+  const auto same = [](const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+  };
+  PseudoTerminal pty;
+  const termios found = modesOf(pty.slavePath);
+  ASSERT_NE(found.c_lflag & ICANON, 0u) << "a new terminal line is cooked";
+  for (const bool byDestructor : {false, true}) {
+    auto port = std::make_unique<DevicePort>(pty.slavePath);
+    ASSERT_EQ(port->open(), std::nullopt);
+    ASSERT_EQ(port->writeByte('\n'), std::nullopt);
+    EXPECT_EQ(modesOf(pty.slavePath).c_oflag & OPOST, 0u);
+    if (byDestructor) {
+      port.reset();
+    } else {
+      port->close();
+    }
+    EXPECT_TRUE(same(modesOf(pty.slavePath), found)) << (byDestructor ? "destroyed" : "closed");
+    EXPECT_EQ(pty.read(1), "\n");  // sent raw, not turned into CR LF by the modes given back
+  }
 }
 
 TEST(DevicePort, Lpt1NamesTheDevice) {

@@ -18,10 +18,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "errors/abnormal_end.h"
 #include "errors/signals.h"
 #include "screen_checks.h"
 
@@ -446,6 +449,94 @@ TEST(Terminal, AfterAStopFromOutsideTheContinueTakesTheTerminalAgain) {
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(rawAgain);
   EXPECT_TRUE(showsModel(screen, expected, 25, 80));
+}
+
+// The ways a program can end without its owners running: each leaves the
+// terminal in its modes as found, the pen reset and the cursor visible in
+// its normal shape, and ends as it would have without the handlers.
+struct AbnormalEndCase {
+  const char* name;
+  void (*fail)();
+  int signal;            // the signal the child ends by
+  const char* errorLine;  // on standard error, nullptr for none
+};
+
+[[noreturn]] void throwUnexpected() { throw std::logic_error("a state nobody expected"); }
+
+// A real failed allocation where the build can show one; a sanitizer's
+// allocator ends the program itself instead of failing the allocation.
+void allocateTooMuch() {
+#if defined(__SANITIZE_ADDRESS__)
+  throw std::bad_alloc();
+#else
+  const std::vector<char> tooLarge(std::size_t{1} << 46);
+  if (tooLarge.empty()) std::abort();
+#endif
+}
+
+// An exception that leaves a function that must not throw ends in
+// std::terminate, with no destructor run on the way.
+void escapeUnwinding(void (*thrower)()) noexcept { thrower(); }
+
+const AbnormalEndCase abnormalEndCases[] = {
+    {"an uncaught exception", [] { escapeUnwinding(throwUnexpected); }, SIGABRT,
+     "quimbrel: ended abnormally: a state nobody expected\n"},
+    {"a failed allocation", [] { escapeUnwinding(allocateTooMuch); }, SIGABRT,
+     "quimbrel: ended abnormally: out of memory\n"},
+    {"a crash", [] { raise(SIGSEGV); }, SIGSEGV, nullptr},
+    {"an abort", [] { std::abort(); }, SIGABRT, nullptr},
+};
+
+std::string readAvailable(int fd) {
+  std::string text;
+  char buffer[512];
+  for (ssize_t count; (count = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(count));
+  return text;
+}
+
+TEST(Terminal, AnAbnormalEndStillGivesTheTerminalBack) {
+  const UsualEnvironment environment;
+  for (const AbnormalEndCase& c : abnormalEndCases) {
+    PseudoTerminal pty(25, 80);
+    const termios found = pty.modes();
+    int errorPipe[2];
+    ASSERT_EQ(pipe2(errorPipe, O_NONBLOCK), 0);
+    const int status = exitStatusOfChild([&pty, &c, &errorPipe] {
+      dup2(errorPipe[1], STDERR_FILENO);
+      abnormal_end::install();
+      TextConsole model;
+      auto terminal = Terminal::adopt(pty.openTerminalSide(), model);
+      drawForm(model);
+      model.setCursorShape(CursorShape::Underline);
+      terminal->present();
+      model.setCursorShape(CursorShape::Hidden);
+      terminal->present();
+      c.fail();
+      return 0;
+    });
+    close(errorPipe[1]);
+    const std::string errorText = readAvailable(errorPipe[0]);
+    close(errorPipe[0]);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer reports a crash and exits by itself.
+    EXPECT_NE(status, 0) << c.name;
+#else
+    EXPECT_EQ(status, 128 + c.signal) << c.name;
+#endif
+    EXPECT_TRUE(sameModes(pty.modes(), found)) << c.name;
+    VirtualTerminal screen(25, 80);
+    screen.feed(pty.drain());
+    EXPECT_TRUE(screen.cursorVisible) << c.name;
+    EXPECT_EQ(screen.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK) << c.name;
+    EXPECT_EQ(screen.cursorColumn(), 1) << c.name;
+    const int row = screen.cursorRow();
+    screen.feed("x");
+    EXPECT_EQ(screen.cell(row, 1).foreground, -1) << c.name;
+    EXPECT_EQ(screen.cell(row, 1).background, -1) << c.name;
+    if (c.errorLine) {
+      EXPECT_EQ(errorText, c.errorLine) << c.name;
+    }
+  }
 }
 
 }  // namespace
