@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <new>
 
@@ -73,7 +72,7 @@ int keepModes(int fd, const termios& modes, std::string_view farewell) {
     line.fd = fd;
     line.modes = modes;
     line.farewellLength = std::min(farewell.size(), line.farewell.size());
-    std::memcpy(line.farewell.data(), farewell.data(), line.farewellLength);
+    std::copy_n(farewell.begin(), line.farewellLength, line.farewell.begin());
     line.kept = 1;
     return static_cast<int>(i);
   }

@@ -162,7 +162,7 @@ PtySession::PtySession(const LaunchOptions& options) {
   ignoreBrokenPipes();
   try {
     if (options.controllingTerminal) openTerminal(options);
-    openPrinter();
+    openPrinter(options.printerLineRaw);
     start(options);
   } catch (...) {
     kill();
@@ -199,18 +199,21 @@ void PtySession::openTerminal(const LaunchOptions& options) {
   screen_->onReply([this](std::string_view reply) { type(reply); });
 }
 
-// The printer line is a second pseudo-terminal in raw mode, so that every
-// byte arrives as sent; its slave stays open here to keep the bytes
-// readable after the program has closed its end.
-void PtySession::openPrinter() {
+// The printer line is a second pseudo-terminal, in raw mode unless asked
+// otherwise, so that every byte arrives as sent; its slave stays open here
+// to keep the bytes readable after the program has closed its end.
+void PtySession::openPrinter(bool raw) {
   if (openpty(&printerMaster_, &printerSlave_, nullptr, nullptr, nullptr) != 0) fail("openpty (printer)");
   keepFromChildren(printerMaster_);
   keepFromChildren(printerSlave_);
   makeNonBlocking(printerMaster_);
-  termios raw{};
-  tcgetattr(printerSlave_, &raw);
-  cfmakeraw(&raw);
-  tcsetattr(printerSlave_, TCSANOW, &raw);
+  if (raw) {
+    termios modes{};
+    tcgetattr(printerSlave_, &modes);
+    cfmakeraw(&modes);
+    tcsetattr(printerSlave_, TCSANOW, &modes);
+  }
+  if (tcgetattr(printerSlave_, &printerModesAtStart_) != 0) fail("tcgetattr (printer)");
   std::array<char, 128> name{};
   if (ttyname_r(printerSlave_, name.data(), name.size()) != 0) fail("ttyname_r");
   printerPath_ = name.data();
@@ -292,7 +295,7 @@ bool PtySession::pump(std::chrono::milliseconds wait) {
   std::vector<pollfd> polled;
   std::vector<const Source*> polledSources;
   for (const Source& source : sources) {
-    if (*source.fd < 0) continue;
+    if (*source.fd < 0 || (source.fd == &terminalMaster_ && terminalStalled_ && !status_)) continue;
     polled.push_back({*source.fd, POLLIN, 0});
     polledSources.push_back(&source);
   }
@@ -399,6 +402,42 @@ void PtySession::hangUpPrinterAfter(std::size_t bytes, std::string_view keys) {
   gate.release();
 }
 
+long PtySession::bytesWritten() const {
+  std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+  std::string name;
+  long value = 0;
+  while (io >> name >> value) {
+    if (name == "wchar:") return value;
+  }
+  return -1;
+}
+
+// Each window change repaints the whole form; once the terminal's buffer
+// is full a repaint waits, and the program's count of written bytes stands
+// still however many more changes come (but for the byte each signal's
+// handler writes to wake the program).
+void PtySession::stallTerminal() {
+  if (!screen_) throw std::logic_error("this session has no terminal");
+  terminalStalled_ = true;
+  constexpr long enoughToFillIt = 16 << 10;
+  constexpr int stillRounds = 10;
+  constexpr long lessThanAFrame = 256;
+  const long before = bytesWritten();
+  long last = before;
+  int still = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (still < stillRounds || last - before < enoughToFillIt) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      throw HarnessTimeout("the program's terminal output did not stall\n" + describe());
+    }
+    ::kill(pid_, SIGWINCH);
+    pump(20ms);
+    const long now = bytesWritten();
+    still = now - last < lessThanAFrame ? still + 1 : 0;
+    last = now;
+  }
+}
+
 void PtySession::resize(int rows, int columns) {
   if (!screen_) throw std::logic_error("this session has no terminal");
   winsize size{};
@@ -416,6 +455,12 @@ void PtySession::drawOverScreen(std::string_view bytes) {
 termios PtySession::modesNow() const {
   termios modes{};
   if (terminalSlave_ < 0 || tcgetattr(terminalSlave_, &modes) != 0) fail("tcgetattr");
+  return modes;
+}
+
+termios PtySession::printerModesNow() const {
+  termios modes{};
+  if (tcgetattr(printerSlave_, &modes) != 0) fail("tcgetattr (printer)");
   return modes;
 }
 

@@ -60,6 +60,9 @@ struct LaunchOptions {
   StreamSetup output;
   // The most address space the program may map (RLIMIT_AS), in bytes.
   std::optional<std::size_t> addressSpaceLimit;
+  // False: the printer line keeps the modes a new terminal line has (as a
+  // console or a serial terminal would), for the program to change.
+  bool printerLineRaw = true;
 };
 
 struct ExitStatus {
@@ -109,6 +112,13 @@ class PtySession {
   // the program's write of that byte fails as to a printer that has gone.
   void hangUpPrinterAfter(std::size_t bytes, std::string_view keys);
 
+  // The terminal's output is no longer read, as by a stalled connection or
+  // a paused client: the program is made to repaint until its writes wait,
+  // its written bytes no longer growing. Reading goes on after the exit or
+  // with resumeReadingTerminal().
+  void stallTerminal();
+  void resumeReadingTerminal() { terminalStalled_ = false; }
+
   // The terminal takes a new size, as a window does: the program gets
   // SIGWINCH and the emulator the new size.
   void resize(int rows, int columns);
@@ -126,13 +136,17 @@ class PtySession {
   const termios& modesAtStart() const { return modesAtStart_; }
   termios modesNow() const;
   bool hasTerminal() const { return terminalMaster_ >= 0; }
+  // The same of the printer line.
+  const termios& printerModesAtStart() const { return printerModesAtStart_; }
+  termios printerModesNow() const;
 
   // The state of things, for failure messages.
   std::string describe() const;
 
  private:
   void openTerminal(const LaunchOptions& options);
-  void openPrinter();
+  void openPrinter(bool raw);
+  long bytesWritten() const;  // by the program, all descriptors
   void start(const LaunchOptions& options);
   // Reads what is there, waiting up to `wait` for the first byte; true
   // when anything came.
@@ -151,6 +165,8 @@ class PtySession {
   int errorPipe_ = -1;
   std::string printerPath_;
   termios modesAtStart_{};
+  termios printerModesAtStart_{};
+  bool terminalStalled_ = false;
   std::unique_ptr<VirtualScreen> screen_;
   std::string terminalOutput_;
   std::string printerBytes_;
