@@ -29,6 +29,11 @@ const std::vector<BatchCase> vcardCases = {
      ofType(AddressType::Work),
      typedLines({zoe, "200 Market Street", "Springfield, IL 62702"}) + "YY" +
          typedLines({"Bob Sample", "Sample; Sons", "9 Elm Road", "Shelbyville 12345"}) + "YN"},
+    {"4.0: quoted parameters holding ',', ':', ';' and an escaped line end",
+     "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:John Q. Public\\, Esq.\r\n"
+     "ADR;GEO=\"geo:12.3457,78.910\";LABEL=\"Mail Drop: TNE QB; rear\\n123 Main Street\":;;123 Main Street;Any Town;CA;"
+     "91921-1234;U.S.A.\r\nEND:VCARD\r\n",
+     {}, typedLines({"John Q. Public, Esq.", "123 Main Street", "Any Town, CA 91921-1234", "U.S.A."}) + "YN"},
     {"LF line ends, lower-case names, a fold by tab, CHARSET=UTF-8",
      "begin:vcard\nversion:3.0\nfn;charset=UTF-8:Zo\xC3\xAB Example\nadr;type=home:;;1 Main\n\t Street;Spring\n field;;;\n"
      "end:vcard\n",
