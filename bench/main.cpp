@@ -51,6 +51,7 @@ int run(const Setup& setup) {
   printRow(envelopesPerSecond(setup, PrinterKind::PseudoTerminal));
   printRow(peakResidentMemory(setup));
   printRow(installedSize(setup));
+  for (const Figure& figure : terminationTimes(setup)) printRow(figure);
   return 0;
 }
 

@@ -56,6 +56,10 @@ Figure startUpTime(const Setup& setup);
 Figure peakResidentMemory(const Setup& setup);
 Figure installedSize(const Setup& setup);
 
+// SIGTERM, SIGHUP and SIGQUIT at each point where the program waits,
+// against the bound of a tenth of a second.
+std::vector<Figure> terminationTimes(const Setup& setup);
+
 enum class PrinterKind { Null, PseudoTerminal };
 Figure envelopesPerSecond(const Setup& setup, PrinterKind printer);
 

@@ -349,7 +349,8 @@ ExitStatus PtySession::waitForExit(std::chrono::milliseconds limit) {
       throw HarnessTimeout("the program has not ended after " + std::to_string(limit.count()) + " ms\n" +
                            describe());
     }
-    pump(10ms);
+    // Looked at every millisecond, so that the time to the end can be taken.
+    pump(1ms);
   }
   while (pump(0ms)) {
   }

@@ -3,9 +3,7 @@
 // terminal and the printer line in their modes as found and nothing more
 // sent to the printer. A crash gives both back as well.
 
-#include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <thread>
 #include <tuple>
@@ -94,13 +92,10 @@ TEST_P(TerminationTableTest, EndsQuietlyWithTheLinesAsFound) {
   PtySession& s = (this->*point.reach)();
   ASSERT_TRUE(s.running());
   const std::string printedBefore = s.printerBytes();
-  const auto sent = std::chrono::steady_clock::now();
   ::kill(s.pid(), signal.number);
   // Far above the tenth of a second it takes, so a loaded machine cannot
   // fail it; bench/ measures the time itself.
   const ExitStatus status = s.waitForExit(3s);
-  const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent);
-  RecordProperty("exit_ms", std::to_string(took.count()));
   EXPECT_TRUE(status.exited) << "signal " << status.signal << "\n" << s.describe();
   EXPECT_EQ(status.code, 0);
   EXPECT_EQ(modeDifferences(s.modesAtStart(), s.modesNow()), "");

@@ -1,0 +1,112 @@
+// The time from a termination signal to the program's end, at every point
+// where it waits: the real program in the end-to-end harness's
+// pseudo-terminal, its printer on a second one, the time taken from the
+// kill() to the reaped exit.
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "bench/measures.h"
+#include "bench/pty_program.h"
+#include "tests/e2e/pty_session.h"
+
+namespace quimbrel::bench {
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::PtySession;
+
+bool showsText(const PtySession& s, const std::string& text) {
+  for (int row = 1; row <= s.screen().rows(); ++row) {
+    if (s.screen().rowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void awaitText(PtySession& s, const std::string& text) {
+  s.waitUntil([&] { return showsText(s, text); }, text);
+}
+
+// How a run gets to the point where it waits.
+struct WaitingPoint {
+  const char* name;
+  bool withSettings;
+  void (*reach)(PtySession& s);
+};
+
+void awaitForm(PtySession& s) { awaitText(s, "#1 -----> "); }
+
+void awaitConfirmation(PtySession& s) {
+  awaitForm(s);
+  s.type("Ada Example\r1 Main Street\rSpringfield\r\rUSA\r");
+  awaitText(s, "OK to Print Y/N");
+}
+
+const WaitingPoint waitingPoints[] = {
+    {"line entry", true, awaitForm},
+    {"yes/no prompt", true, awaitConfirmation},
+    {"printer wait", true,
+     [](PtySession& s) {
+       awaitConfirmation(s);
+       s.holdPrinter();
+       s.type("y");
+       s.waitQuiet();
+     }},
+    {"stalled terminal", true,
+     [](PtySession& s) {
+       awaitForm(s);
+       s.stallTerminal();
+     }},
+    {"key prompt pause", false, [](PtySession& s) { s.waitFor([&] { return showsText(s, "Hit any key"); }, "it"); }},
+    {"key prompt", false, [](PtySession& s) { awaitText(s, "Hit any key"); }},
+};
+
+struct TerminationSignal {
+  const char* name;
+  int number;
+};
+
+const TerminationSignal terminationSignals[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
+
+constexpr double exitBoundMs = 100.0;
+
+// One run: to the point, the signal, the end; what it took in ms.
+double timeToExit(const Setup& setup, const WaitingPoint& point, int signal) {
+  e2e::LaunchOptions options;
+  options.command = {setup.program.string()};
+  options.workingDirectory = point.withSettings ? setup.directory : setup.directory / "without-settings";
+  options.printerLineRaw = false;
+  PtySession s(options);
+  point.reach(s);
+  const Clock::time_point sent = Clock::now();
+  ::kill(s.pid(), signal);
+  const e2e::ExitStatus status = s.waitForExit(3s);
+  const double took = Milliseconds(Clock::now() - sent).count();
+  if (!status.exited || status.code != 0) throw std::runtime_error(std::string("no quiet end at ") + point.name);
+  return took;
+}
+
+}  // namespace
+
+std::vector<Figure> terminationTimes(const Setup& setup) {
+  std::filesystem::create_directories(setup.directory / "without-settings");
+  // Each run costs up to a second of reaching its point; a few make the
+  // median of each case.
+  const int runs = std::max(5, setup.runs / 4);
+  std::vector<Figure> figures;
+  for (const WaitingPoint& point : waitingPoints) {
+    for (const TerminationSignal& signal : terminationSignals) {
+      std::vector<double> times;
+      for (int run = 0; run < runs; ++run) times.push_back(timeToExit(setup, point, signal.number));
+      const double slowest = *std::max_element(times.begin(), times.end());
+      figures.push_back({std::string("end after ") + signal.name + ", " + point.name, "ms", median(times), Comparison{"bound", exitBoundMs}, Aim::Below, 1.0,
+                         {Comparison{"slowest", slowest}}});
+    }
+  }
+  return figures;
+}
+
+}  // namespace quimbrel::bench
