@@ -60,9 +60,16 @@ std::string messagesViolation(const std::string& messages) {
   return "";
 }
 
-std::size_t countOf(std::string_view text, std::string_view word) {
+// The envelopes' headings of --dry-run: the lines that begin with the word
+// (an address line is indented, and may hold the word itself).
+std::size_t headingsIn(std::string_view text, std::string_view word) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) ++count;
+  for (std::size_t start = 0; start < text.size();) {
+    if (text.substr(start).starts_with(word)) ++count;
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
   return count;
 }
 
@@ -83,7 +90,7 @@ std::string addressReadingViolation(std::span<const std::uint8_t> input) {
   options.dryRun = true;
   const BatchResult shown = addresses::runBatch(fileName, text, options);
   if (shown.status != 0 || shown.messages != result.messages) return "--dry-run judges the file otherwise";
-  if (countOf(shown.output, "Envelope ") != envelopes) return "--dry-run shows another number of envelopes";
+  if (headingsIn(shown.output, "Envelope ") != envelopes) return "--dry-run shows another number of envelopes";
   return "";
 }
 

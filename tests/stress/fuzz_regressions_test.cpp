@@ -92,12 +92,14 @@ TEST(LineEditingRegression, TypedLineKeepsTheRules) {
 
 // A card's VERSION, shown in the message, held an escaped line end and
 // broke the message into two lines; a lone CR inside a value made the
-// vCard parser lose memory (the sanitizer build's leak check sees it).
+// vCard parser lose memory (the sanitizer build's leak check sees it); an
+// address holding "Envelope " was counted as an envelope of --dry-run.
 TEST(AddressReadingRegression, FoundInputs) {
   EXPECT_EQ(fuzzing::addressReadingViolation(bytesOf("\x08" "BEGIN:VCARD\r\nVERSION:=\"200\\nIL\"\x01H\r\nEND:VCARD\r\n")), "");
   EXPECT_EQ(fuzzing::addressReadingViolation(bytesOf(
                 "\x08" "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bob\r\nADR:;;9 Elm;X;;;\r\nEMAIL:zoe@exampleg\ro.r\r\nEND:VCARD\r\n")),
             "");
+  EXPECT_EQ(fuzzing::addressReadingViolation(bytesOf("\x00Name,Street\nEnvelope 2,1 Main\n")), "");
 }
 
 TEST(AddressReadingRegression, SeedsKeepTheRules) {
