@@ -34,8 +34,8 @@ const std::vector<BatchCase> vcardCases = {
      "ADR;GEO=\"geo:12.3457,78.910\";LABEL=\"Mail Drop: TNE QB; rear\\n123 Main Street\":;;123 Main Street;Any Town;CA;"
      "91921-1234;U.S.A.\r\nEND:VCARD\r\n",
      {}, typedLines({"John Q. Public, Esq.", "123 Main Street", "Any Town, CA 91921-1234", "U.S.A."}) + "YN"},
-    {"LF line ends, lower-case names, a fold by tab, CHARSET=UTF-8",
-     "begin:vcard\nversion:3.0\nfn;charset=UTF-8:Zo\xC3\xAB Example\nadr;type=home:;;1 Main\n\t Street;Spring\n field;;;\n"
+    {"a byte order mark, LF line ends, lower-case names, a fold by tab, CHARSET=UTF-8",
+     "\xEF\xBB\xBF" "begin:vcard\nversion:3.0\nfn;charset=UTF-8:Zo\xC3\xAB Example\nadr;type=home:;;1 Main\n\t Street;Spring\n field;;;\n"
      "end:vcard\n",
      {}, typedLines({"Zo\x89 Example", "1 Main Street", "Springfield"}) + "YN"},
     {"without pref the first address; an empty one and one of a region and country alone are passed over",

@@ -4,6 +4,7 @@
 
 #include "tools/addresses/envelope.h"
 #include "tools/addresses/keystrokes.h"
+#include "tools/addresses/utf8.h"
 #include "tools/addresses/vcard_reader.h"
 
 namespace quimbrel::addresses {
@@ -31,7 +32,7 @@ std::string plural(std::size_t count, std::string_view word) {
 }  // namespace
 
 FileFormat detectedFormat(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  text = withoutByteOrderMark(text);
   const std::size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return FileFormat::Csv;
   const std::string_view start = text.substr(first, 11);

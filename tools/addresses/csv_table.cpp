@@ -3,11 +3,10 @@
 #include <csv.h>
 
 #include "tools/addresses/source_record.h"
+#include "tools/addresses/utf8.h"
 
 namespace quimbrel::addresses {
 namespace {
-
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 struct RowCollector {
   std::vector<CsvRow> rows;
@@ -79,7 +78,7 @@ std::size_t lineEndsIn(std::string_view text) {
 }
 
 char separatorOf(std::string_view text) {
-  if (text.starts_with(byteOrderMark)) text.remove_prefix(byteOrderMark.size());
+  text = withoutByteOrderMark(text);
   std::size_t commas = 0;
   std::size_t semicolons = 0;
   bool quoted = false;
@@ -94,7 +93,7 @@ char separatorOf(std::string_view text) {
 }
 
 std::vector<CsvRow> readCsvRows(std::string_view text) {
-  if (text.starts_with(byteOrderMark)) text.remove_prefix(byteOrderMark.size());
+  text = withoutByteOrderMark(text);
   Parser parser(separatorOf(text));
   RowCollector collector;
   // One byte at a time, so that a row knows the line it ends on.

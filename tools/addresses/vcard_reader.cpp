@@ -227,6 +227,7 @@ void checkProperty(const UnfoldedLine& unfolded, CardText& card) {
 }  // namespace
 
 std::vector<CardText> cardsOf(std::string_view text) {
+  text = withoutByteOrderMark(text);
   std::vector<CardText> cards;
   int depth = 0;
   std::size_t lineNumber = 0;

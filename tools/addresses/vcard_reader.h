@@ -19,7 +19,8 @@ struct CardText {
 
 // The cards of a file, cut at their BEGIN:VCARD and END:VCARD lines; a card
 // inside a card (an old AGENT) stays part of the outer one. Text outside
-// the cards is ignored; inside them every unfolded line must be a property.
+// the cards (and a byte order mark) is ignored; inside them every unfolded
+// line must be a property.
 // Throws InputError when there is no card at all.
 std::vector<CardText> cardsOf(std::string_view text);
 
