@@ -97,6 +97,8 @@ const std::vector<BadCase> badCases = {
      {.skipBad = true}},
     {"a file with a header only", csvHeader, "no address to print\n"},
     {"an empty file", "", "no header row\n"},
+    {"a file of UTF-16 text, as Windows saves \"Unicode\"", std::string("\xFF\xFEN\0a\0m\0e\0,\0", 12),
+     "the file is UTF-16 text, and only UTF-8 is read: save it as UTF-8\n"},
     {"quoting RFC 4180 does not allow", csvHeader + goodRow + "Bob \"B\" Sample,9 Elm Road,X,,\n",
      "record 2 (line 3): a quote inside an unquoted field or text after a closing quote\n"},
     {"a quote never closed", csvHeader + goodRow + "\"Bob Sample,9 Elm Road,X,,\n",

@@ -16,7 +16,12 @@ std::string recordPlace(const SourceRecord& record) {
   return place;
 }
 
+// Windows programs save "Unicode" text as UTF-16, which reads as
+// nonsense byte by byte: the file is refused as a whole, with the way out.
+bool startsAsUtf16(std::string_view text) { return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"); }
+
 std::vector<SourceRecord> readRecords(std::string_view text, const BatchOptions& options) {
+  if (startsAsUtf16(text)) throw InputError("the file is UTF-16 text, and only UTF-8 is read: save it as UTF-8");
   const FileFormat format = options.format == FileFormat::Detect ? detectedFormat(text) : options.format;
   if (format == FileFormat::Vcard) {
     if (!options.csv.lineFormats.empty()) throw InputError("--line is for CSV files, and this is a vCard file");
