@@ -121,7 +121,12 @@ int run() {
   std::unique_ptr<Keyboard> keyboard;
   try {
     terminal = Terminal::openControlling(console);
-    if (terminal) display = terminal.get();
+    if (terminal) {
+      display = terminal.get();
+    } else {
+      // Nothing will show the screen: a headless run prints without drawing.
+      console.stopKeepingCells();
+    }
     keyboard = makeKeyboard(terminal.get(), *display);
   } catch (const TerminalSetupError& error) {
     std::fprintf(stderr, "%s\n", error.what());

@@ -18,12 +18,14 @@ const Cell& TextConsole::cell(int row, int column) const {
 void TextConsole::setColours(Colours colours) { colours_ = colours; }
 
 void TextConsole::blankRow(int row) {
+  if (!keepsCells_) return;
   std::fill_n(&at(row, 1), screenColumns, Cell{' ', colours_});
 }
 
 void TextConsole::drawLegendRow() {
   // Ten fields of 8 columns, each the key number followed by blanks: the
   // function keys carry no texts in this program.
+  if (!keepsCells_) return;
   blankRow(legendRow);
   for (int key = 1; key <= 10; ++key) {
     const int column = (key - 1) * 8 + 1;
@@ -38,12 +40,14 @@ void TextConsole::drawLegendRow() {
 
 void TextConsole::clear() {
   // One blank row, copied down the window: a clear comes with every form.
-  blankRow(1);
-  for (int row = 2; row <= windowRows; ++row) std::copy_n(&at(1, 1), screenColumns, &at(row, 1));
-  if (legendShown_) {
-    drawLegendRow();
-  } else {
-    blankRow(legendRow);
+  if (keepsCells_) {
+    blankRow(1);
+    for (int row = 2; row <= windowRows; ++row) std::copy_n(&at(1, 1), screenColumns, &at(row, 1));
+    if (legendShown_) {
+      drawLegendRow();
+    } else {
+      blankRow(legendRow);
+    }
   }
   row_ = 1;
   column_ = 1;
@@ -80,7 +84,7 @@ void TextConsole::nextRow() {
 
 void TextConsole::writeChar(std::uint8_t glyph) {
   if (afterRow_) nextRow();
-  at(row_, column_) = Cell{glyph, colours_};
+  if (keepsCells_) at(row_, column_) = Cell{glyph, colours_};
   if (column_ == screenColumns) {
     afterRow_ = true;
   } else {
@@ -99,7 +103,7 @@ void TextConsole::writeCells(std::size_t count, FillCells fill) {
     if (afterRow_) nextRow();
     const std::size_t room = static_cast<std::size_t>(screenColumns - column_ + 1);
     const std::size_t part = std::min(room, count - done);
-    fill(&at(row_, column_), done, part);
+    if (keepsCells_) fill(&at(row_, column_), done, part);
     column_ += static_cast<int>(part);
     if (column_ > screenColumns) {
       column_ = screenColumns;
@@ -162,10 +166,10 @@ void TextConsole::moveLeft() {
 }
 
 void TextConsole::scrollWindowUp() {
-  for (int row = 1; row < windowRows; ++row) {
-    for (int column = 1; column <= screenColumns; ++column) at(row, column) = cell(row + 1, column);
+  if (keepsCells_) {
+    std::copy_n(&at(2, 1), (windowRows - 1) * screenColumns, &at(1, 1));
+    blankRow(windowRows);
   }
-  blankRow(windowRows);
   ++version_;
 }
 

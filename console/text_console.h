@@ -73,6 +73,11 @@ class TextConsole {
   // carries `limitedBecause`, the display's reason for the limit.
   void setPlacementColumns(int columns, std::optional<Cause> limitedBecause = std::nullopt);
 
+  // With no display to show them, the cells are no longer written: the
+  // cursor, its rules and the version go on as before, and cell() reads
+  // what stood there when this was called.
+  void stopKeepingCells() { keepsCells_ = false; }
+
   // --- reading the model ---
   const Cell& cell(int row, int column) const;
   Colours colours() const { return colours_; }
@@ -102,6 +107,7 @@ class TextConsole {
   bool afterRow_ = false;
   CursorShape shape_ = CursorShape::Hidden;
   bool legendShown_ = false;
+  bool keepsCells_ = true;
   int placementColumns_ = screenColumns;
   std::optional<Cause> placementLimit_;
   std::uint64_t bells_ = 0;

@@ -187,5 +187,49 @@ TEST(TextConsole, TeletypeOutputTakesCarriageReturnLineFeedAndBell) {
   EXPECT_EQ(rowText(console, 25), numbered(25));
 }
 
+// A headless run drops the cells; everything else it relies on, the cursor
+// through wraps and scrolls, the failing placements and the version, stays.
+TEST(TextConsole, WithoutItsCellsTheCursorAndTheRulesStayTheSame) {
+  const auto drive = [](TextConsole& console, std::vector<Cursor>& cursors) {
+    const auto note = [&] { cursors.push_back(cursorOf(console)); };
+    console.placeCursor(23, 70, Step::EnterLine1);
+    console.writeText(std::string(11, 'x'));
+    note();
+    console.writeText(std::string(100, 'y'));
+    note();
+    console.writeRun('z', 170);
+    note();
+    console.writeChar('w');
+    console.moveLeft();
+    console.moveLeft();
+    note();
+    for (char byte : std::string("a\rb\n\nc")) console.writeTeletype(static_cast<std::uint8_t>(byte));
+    note();
+    console.setLegendShown(true);
+    console.scrollWindowUp();
+    console.endLine();
+    note();
+    console.clear();
+    note();
+    console.setPlacementColumns(40);
+    EXPECT_THROW(console.placeCursor(5, 41, Step::EnterLine2), FatalError);
+    note();
+  };
+  TextConsole kept;
+  std::vector<Cursor> keptCursors;
+  drive(kept, keptCursors);
+  TextConsole dropped;
+  dropped.placeCursor(2, 1, Step::EnterLine1);
+  dropped.writeText("before");
+  dropped.stopKeepingCells();
+  const std::uint64_t versionBefore = dropped.version();
+  std::vector<Cursor> droppedCursors;
+  drive(dropped, droppedCursors);
+  EXPECT_EQ(droppedCursors, keptCursors);
+  EXPECT_EQ(dropped.version() - versionBefore, kept.version());
+  EXPECT_EQ(rowText(dropped, 2).substr(0, 7), "before ") << "the cells stay as they were";
+  EXPECT_EQ(rowText(dropped, 25), std::string(80, ' '));
+}
+
 }  // namespace
 }  // namespace quimbrel
