@@ -57,10 +57,10 @@ Change changeFrom(const LineEditor& editor, std::size_t firstChanged) {
 void updateScreen(LineEditor& editor, const Change& change) {
   TextConsole& console = editor.console;
   moveLeftBy(console, change.oldCursor - change.firstChanged);
-  for (std::size_t i = change.firstChanged; i < editor.text.size(); ++i) console.writeChar(glyphAt(editor, i));
+  console.writeText(std::string_view(editor.text).substr(change.firstChanged));
   if (change.oldLength > editor.text.size()) {
     const std::size_t lost = change.oldLength - editor.text.size();
-    for (std::size_t i = 0; i < lost; ++i) console.writeChar(' ');
+    console.writeRun(' ', lost);
     moveLeftBy(console, lost);
   }
   moveLeftBy(console, editor.text.size() - editor.cursor);

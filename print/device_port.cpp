@@ -89,19 +89,27 @@ std::optional<DeviceFault> DevicePort::open() {
 std::optional<DeviceFault> DevicePort::writeByte(std::uint8_t byte) {
   const int error = host::handOverByte(device_.get(), byte, byteWait_, writeToDevice);
   if (error == 0) return std::nullopt;
+  return writeFailed(error);
+}
+
+// The loop of writeByte without its call per byte: a printer's bytes go
+// through here.
+std::optional<DeviceFault> DevicePort::writeBytes(std::span<const std::uint8_t> bytes) {
+  const int fd = device_.get();
+  for (const std::uint8_t byte : bytes) {
+    const int error = host::handOverByte(fd, byte, byteWait_, writeToDevice);
+    if (error != 0) [[unlikely]] return writeFailed(error);
+  }
+  return std::nullopt;
+}
+
+DeviceFault DevicePort::writeFailed(int error) {
   if (error == EIO) {
     const StatusFault status = faultOfStatusLines(device_.get());
     cause_ = Cause{status.words, path_, systemText(EIO)};
     return status.fault;
   }
   return failed(host::HostCall::Write, error);
-}
-
-std::optional<DeviceFault> DevicePort::writeBytes(std::span<const std::uint8_t> bytes) {
-  for (const std::uint8_t byte : bytes) {
-    if (const std::optional<DeviceFault> fault = writeByte(byte)) return fault;
-  }
-  return std::nullopt;
 }
 
 DeviceFault DevicePort::failed(host::HostCall call, int error) {

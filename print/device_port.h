@@ -30,6 +30,7 @@ class DevicePort final : public PrinterPort {
  private:
   DeviceFault failed(host::HostCall call, int error);
   bool prepareForRawBytes(int fd);
+  DeviceFault writeFailed(int error);
 
   std::string path_;
   std::chrono::milliseconds byteWait_;
