@@ -47,7 +47,7 @@ fuzz: deps
 # The benchmark table for build/quimbrel, against its floors and its peer.
 bench: build
 	@scripts/install-deps dialog whiptail
-	bench/run-bench
+	JOBS=$(JOBS) bench/run-bench
 
 clean:
 	rm -rf build build-asan
