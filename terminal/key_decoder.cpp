@@ -62,7 +62,9 @@ std::optional<Key> withModifiers(Key key, std::uint8_t modifiers) {
     if (key.modifiers != modifier::none) return std::nullopt;
     return modifiedCharacterKey(key.code, modifiers);
   }
-  if (key.id == KeyId::NoGlyph) return std::nullopt;
+  // Keys the PC has in one combination only, and characters without a glyph.
+  const bool singleCombination = key.id == KeyId::Tab || key.id == KeyId::PrintScreen || key.id == KeyId::Break;
+  if (singleCombination || key.id == KeyId::NoGlyph) return std::nullopt;
   if (key.id >= KeyId::Up && key.id <= KeyId::Delete) modifiers &= static_cast<std::uint8_t>(~modifier::shift);
   key.modifiers = static_cast<std::uint8_t>(key.modifiers | modifiers);
   return key;

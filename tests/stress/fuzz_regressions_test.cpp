@@ -52,6 +52,8 @@ TEST(KeyDecodingRegression, FoundInputs) {
   EXPECT_EQ(fuzzing::keyDecodingViolation(bytesOf("\x01\x1f\x1b[\x8b\x8b\x8b[27;5[A\x1b[0~\x1b-[4~\x1b[[E")), "");
   // After Esc [ [ anything but a letter goes on as it would alone.
   EXPECT_EQ(fuzzing::keyDecodingViolation(bytesOf("\x01\x00\x1b[[\x1b[<1A\x1b[[")), "");
+  // Alt with Shift-Tab, a combination the PC keyboard does not have.
+  EXPECT_EQ(fuzzing::keyDecodingViolation(bytesOf("\x01\x1f\x1b\x1b[ZA8")), "");
 }
 
 // Inputs that crashed, read uninitialised memory in, or were typed as text

@@ -267,6 +267,7 @@ TEST(KeyDecoding, UnknownSequencesGiveNoKey) {
       "\x1b[<0;10;5M",             // SGR mouse report
       "\x1b[E",                    // keypad centre
       "\x1b\x01",                  // Ctrl-Alt-A
+      "\x1b\x1b[Z",                // Alt-Shift-Tab
       "\x1b[5;9~",                 // PgUp with a modifier no PC has
       "\x1bP1$r0m\x1b\\",          // a DCS reply
       "\x1b]11;rgb:0/0/0\x1b\\",    // an OSC reply
