@@ -1,134 +1,47 @@
 #include "terminal/frame_renderer.h"
 
 #include <algorithm>
-#include <string_view>
+#include <limits>
 #include <utility>
-
-#include "console/cp437.h"
-
-// Last of all: its capability macros (bell, lines, columns, tab...) would
-// rename those words anywhere after it.
-#include <term.h>
 
 namespace quimbrel {
 namespace {
 
-// --- terminfo access ---
+// What the terminal shows where nobody knows: a cell no model has.
+constexpr Cell unknownCell{0, {0xFF, 0xFF}};
 
-std::string stringCapability(const char* name) {
-  const char* text = tigetstr(name);
-  // Null: absent; -1: not a string capability of this entry.
-  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return {};
-  return text;
+constexpr std::size_t unusable = std::numeric_limits<std::size_t>::max();
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
 }
 
-thread_local std::string* tputsTarget = nullptr;
-
-int appendToTarget(int byte) {
-  tputsTarget->push_back(static_cast<char>(byte));
-  return byte;
+// A string with a count, or the one-cell form repeated, whichever is shorter.
+std::function<std::string(int)> countedString(const std::string& withCount, const std::string& once) {
+  return [withCount, once = expanded(once)](int count) {
+    std::string best = expanded(withCount, count);
+    if (!once.empty() && (best.empty() || once.size() * static_cast<std::size_t>(count) < best.size())) {
+      best = repeated(once, count);
+    }
+    return best;
+  };
 }
 
-// tputs strips the padding marks of the entry; the bytes go to `out`.
-void appendPadded(std::string& out, const char* text) {
-  tputsTarget = &out;
-  tputs(text, 1, appendToTarget);
-  tputsTarget = nullptr;
+std::function<std::string(int)> filledIn(const std::string& capability) {
+  return [capability](int parameter) { return expanded(capability, parameter); };
 }
 
-std::string expanded(const std::string& capability) {
-  std::string text;
-  if (!capability.empty()) appendPadded(text, capability.c_str());
-  return text;
-}
-
-template <typename... Parameters>
-std::string expanded(const std::string& capability, Parameters... parameters) {
-  std::string text;
-  if (capability.empty()) return text;
-  if (const char* filled = tiparm(capability.c_str(), parameters...)) appendPadded(text, filled);
-  return text;
-}
-
-std::string repeated(const std::string& capability, int times) {
-  const std::string once = expanded(capability);
-  std::string text;
-  for (int i = 0; i < times; ++i) text += once;
-  return text;
-}
-
-// --- glyphs ---
-
-constexpr std::uint8_t fullBlock = 219;
-
-// What stands for a glyph outside printable ASCII when the terminal can
-// show neither its Unicode character nor a line-drawing equivalent.
-constexpr std::string_view controlStandIns = " oO****.#o#mfdd*><|!PS_|^v><L-^v";
-constexpr char houseStandIn = '^';
-constexpr std::string_view upperStandIns =
-    "CueaaaaceeeiiiAA"
-    "EaAooouuyOUcLYPf"
-    "aiounNao?--24!<>"
-    "::#|++++++|+++++"
-    "++++-++++++++-++"
-    "+++++++++++#####"
-    "aBGpSsutFTOd8fen"
-    "=+><()/~o..vn2# ";
-static_assert(controlStandIns.size() == 32 && upperStandIns.size() == 128);
-
-char standInFor(std::uint8_t code) {
-  if (code < 32) return controlStandIns[code];
-  if (code == 127) return houseStandIn;
-  if (code > 127) return upperStandIns[code - 128];
-  return static_cast<char>(code);
-}
-
-// The glyphs the classic line-drawing set has, by its letters; double lines
-// come out single, the shades as its one checkerboard.
-struct LineDrawingName {
-  std::uint8_t code;
-  char name;
-};
-constexpr LineDrawingName lineDrawingNames[] = {
-    {176, 'a'}, {177, 'a'}, {178, 'a'}, {179, 'x'}, {186, 'x'}, {196, 'q'}, {205, 'q'},
-    {191, 'k'}, {184, 'k'}, {183, 'k'}, {187, 'k'}, {192, 'm'}, {212, 'm'}, {211, 'm'},
-    {200, 'm'}, {217, 'j'}, {190, 'j'}, {189, 'j'}, {188, 'j'}, {218, 'l'}, {213, 'l'},
-    {214, 'l'}, {201, 'l'}, {195, 't'}, {198, 't'}, {199, 't'}, {204, 't'}, {180, 'u'},
-    {181, 'u'}, {182, 'u'}, {185, 'u'}, {193, 'v'}, {207, 'v'}, {208, 'v'}, {202, 'v'},
-    {194, 'w'}, {209, 'w'}, {210, 'w'}, {203, 'w'}, {197, 'n'}, {216, 'n'}, {215, 'n'},
-    {206, 'n'}, {248, 'f'}, {241, 'g'}, {243, 'y'}, {242, 'z'}, {227, '{'}, {156, '}'},
-    {4, '`'},   {7, '~'},   {249, '~'}, {250, '~'}, {24, '-'},  {30, '-'},  {25, '.'},
-    {31, '.'},  {26, '+'},  {16, '+'},  {27, ','},  {17, ','},
-};
-
-// The byte the terminal's line-drawing set shows for `code`, if it has one.
-std::optional<char> lineDrawingByte(std::uint8_t code, const TerminalCapabilities& terminal) {
-  if (terminal.enterLineDrawing.empty()) return std::nullopt;
-  const auto* entry = std::find_if(std::begin(lineDrawingNames), std::end(lineDrawingNames),
-                                   [code](const LineDrawingName& n) { return n.code == code; });
-  if (entry == std::end(lineDrawingNames)) return std::nullopt;
-  const std::string& pairs = terminal.lineDrawingPairs;
-  for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
-    if (pairs[i] == entry->name) return pairs[i + 1];
-  }
-  return std::nullopt;
-}
-
-std::string utf8Of(char32_t character) {
-  const auto unit = [](char32_t bits) { return static_cast<char>(bits); };
-  if (character < 0x80) return {unit(character)};
-  if (character < 0x800) return {unit(0xC0 | (character >> 6)), unit(0x80 | (character & 0x3F))};
-  return {unit(0xE0 | (character >> 12)), unit(0x80 | ((character >> 6) & 0x3F)),
-          unit(0x80 | (character & 0x3F))};
-}
-
-GlyphEncoding encodeGlyph(std::uint8_t code, const TerminalCapabilities& terminal) {
-  if (terminal.utf8) return {utf8Of(unicodeOf(code))};
-  if (code >= 32 && code < 127) return {std::string(1, static_cast<char>(code))};
-  // A blank in swapped colours is a full block on any terminal.
-  if (code == fullBlock) return {" ", false, true};
-  if (const std::optional<char> byte = lineDrawingByte(code, terminal)) return {std::string(1, *byte), true};
-  return {std::string(1, standInFor(code))};
+// rep takes the character to repeat, but the glyph may take several bytes
+// in UTF-8: the glyph is written on its own, and what follows it in rep's
+// bytes repeats it. Filled in with a stand-in letter to tell the two apart.
+std::function<std::string(int)> repeatTailString(const std::string& rep) {
+  return [rep](int count) {
+    const std::string filled = expanded(rep, 'x', count);
+    if (filled.size() < 2 || filled[0] != 'x' || filled.find('x', 1) != std::string::npos) return std::string();
+    return filled.substr(1);
+  };
 }
 
 bool drawsInColour(const TerminalCapabilities& terminal) {
@@ -142,53 +55,41 @@ constexpr int steadyUnderline = 4;
 
 }  // namespace
 
-std::optional<TerminalCapabilities> loadTerminfo(const char* terminalType, int fd, std::vector<KeyString>* keys) {
-  TERMINAL* const previous = cur_term;
-  int status = 0;
-  if (setupterm(terminalType, fd, &status) != 0) return std::nullopt;
-  TerminalCapabilities c;
-  c.clearScreen = stringCapability("clear");
-  c.cursorAddress = stringCapability("cup");
-  c.columnAddress = stringCapability("hpa");
-  c.rowAddress = stringCapability("vpa");
-  c.cursorRightBy = stringCapability("cuf");
-  c.cursorLeftBy = stringCapability("cub");
-  c.cursorRightOne = stringCapability("cuf1");
-  c.cursorLeftOne = stringCapability("cub1");
-  c.exitAttributes = stringCapability("sgr0");
-  c.enterReverse = stringCapability("rev");
-  c.enterBold = stringCapability("bold");
-  c.setForeground = stringCapability("setaf");
-  c.setBackground = stringCapability("setab");
-  c.hideCursor = stringCapability("civis");
-  c.normalCursor = stringCapability("cnorm");
-  c.veryVisibleCursor = stringCapability("cvvis");
-  c.setCursorStyle = stringCapability("Ss");
-  c.resetCursorStyle = stringCapability("Se");
-  c.enterLineDrawing = stringCapability("smacs");
-  c.exitLineDrawing = stringCapability("rmacs");
-  c.lineDrawingPairs = stringCapability("acsc");
-  c.audibleBell = stringCapability("bel");
-  c.clearToEnd = stringCapability("ed");
-  c.scrollForward = stringCapability("ind");
-  c.colourCount = tigetnum("colors");
-  c.autoMargins = tigetflag("am") > 0;
-  c.wrapPending = tigetflag("xenl") > 0;
-  c.backColourErase = tigetflag("bce") > 0;
-  c.defaultRows = std::max(0, tigetnum("lines"));
-  c.defaultColumns = std::max(0, tigetnum("cols"));
-  if (keys != nullptr) *keys = keyStringsOfCurrentEntry();
-  // Everything needed is copied; whoever had terminfo loaded before keeps it.
-  TERMINAL* const loaded = set_curterm(previous);
-  if (loaded != previous) del_curterm(loaded);
-  return c;
-}
-
 FrameRenderer::FrameRenderer(TerminalCapabilities capabilities, int rowCount, int columnCount)
-    : capabilities_(std::move(capabilities)), rows_(rowCount), columns_(columnCount) {
+    : capabilities_(std::move(capabilities)),
+      rows_(rowCount),
+      columns_(columnCount),
+      right_(countedString(capabilities_.cursorRightBy, capabilities_.cursorRightOne)),
+      left_(countedString(capabilities_.cursorLeftBy, capabilities_.cursorLeftOne)),
+      // A line feed may come out as a new line, so the one-row step is only
+      // taken after a carriage return.
+      down_(countedString(capabilities_.cursorDownBy, {})),
+      downAfterReturn_(countedString(capabilities_.cursorDownBy, capabilities_.cursorDownOne)),
+      up_(countedString(capabilities_.cursorUpBy, capabilities_.cursorUpOne)),
+      erase_(countedString(capabilities_.eraseCells, {})),
+      repeatTail_(repeatTailString(capabilities_.repeatGlyph)),
+      insert_(countedString(capabilities_.insertCells, capabilities_.insertCell)),
+      delete_(countedString(capabilities_.deleteCells, capabilities_.deleteCell)),
+      toColumn_(filledIn(capabilities_.columnAddress)),
+      toRow_(filledIn(capabilities_.rowAddress)),
+      foreground_(filledIn(capabilities_.setForeground)),
+      background_(filledIn(capabilities_.setBackground)),
+      carriageReturn_(capabilities_.carriageReturnKept ? expanded(capabilities_.carriageReturn) : std::string()),
+      clearToLineEnd_(expanded(capabilities_.clearToLineEnd)) {
   for (int code = 0; code < 256; ++code) {
     glyphs_[static_cast<std::size_t>(code)] = encodeGlyph(static_cast<std::uint8_t>(code), capabilities_);
+    shiftCosts_.glyph[static_cast<std::size_t>(code)] =
+        static_cast<std::uint8_t>(glyphs_[static_cast<std::size_t>(code)].bytes.size());
   }
+  shiftCosts_.insert = [this](int count) { return insert_(count).size(); };
+  shiftCosts_.remove = [this](int count) { return delete_(count).size(); };
+}
+
+std::string FrameRenderer::ByCount::operator()(int count) {
+  if (count < 0 || count > screenColumns) return make_(count);
+  std::optional<std::string>& made = made_[static_cast<std::size_t>(count)];
+  if (!made) made = make_(count);
+  return *made;
 }
 
 std::string FrameRenderer::frame(const TextConsole& model) {
@@ -201,18 +102,14 @@ std::string FrameRenderer::frame(const TextConsole& model) {
     top_ = top;
     repaintDue_ = true;
   }
-  bool everyCell = false;
+  const bool afterClear = repaintDue_;
   if (repaintDue_) {
     startOver(out);
     // Where the clear is known to leave black blanks, only the other cells
     // need drawing; elsewhere every cell is drawn over what it left.
-    if (clearLeavesBlackBlanks()) {
-      shown_.fill(Cell{});
-    } else {
-      everyCell = true;
-    }
+    shown_.fill(clearLeavesBlackBlanks() ? Cell{} : unknownCell);
   }
-  drawCells(out, model, everyCell);
+  drawCells(out, model, afterClear);
   if (bellsSent_ < model.bellCount()) {
     const std::string bellBytes = capabilities_.audibleBell.empty() ? "\a" : expanded(capabilities_.audibleBell);
     for (; bellsSent_ < model.bellCount(); ++bellsSent_) out += bellBytes;
@@ -259,6 +156,8 @@ std::string FrameRenderer::farewell() const {
 void FrameRenderer::leaveCleanLine(std::string& out) {
   const int lowest = lowestRowShowingAnything();
   if (lowest == 0) return;
+  // Whatever else wrote to the terminal meanwhile, the line is the right one.
+  cursor_.reset();
   if (lowest < rows_) {
     moveCursor(out, {lowest + 1, 1});
   } else {
@@ -312,17 +211,132 @@ bool FrameRenderer::clearLeavesBlackBlanks() const {
   return !capabilities_.clearScreen.empty() && (!drawsInColour(capabilities_) || capabilities_.backColourErase);
 }
 
-void FrameRenderer::drawCells(std::string& out, const TextConsole& model, bool everyCell) {
-  const int visibleColumns = std::min(columns_, screenColumns);
+void FrameRenderer::drawCells(std::string& out, const TextConsole& model, bool afterClear) {
+  const int width = std::min(columns_, screenColumns);
+  // A wider terminal would push cells out past the form, or pull in what
+  // lies beyond it; after a clear nothing is where it could be shifted from.
+  const bool mayShift = !afterClear && columns_ <= screenColumns;
   for (int row = 1; row <= visibleRows(); ++row) {
-    for (int column = 1; column <= visibleColumns; ++column) {
-      const Cell& cell = model.cell(top_ + row - 1, column);
-      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * screenColumns + (column - 1))];
-      if (!everyCell && shown == cell) continue;
-      shown = cell;
-      if (mayWrite({row, column})) drawCell(out, {row, column}, cell);
-    }
+    const std::span<const Cell> wanted(&model.cell(top_ + row - 1, 1), static_cast<std::size_t>(width));
+    const std::span<Cell> shown(&shown_[static_cast<std::size_t>((row - 1) * screenColumns)],
+                                static_cast<std::size_t>(width));
+    if (std::equal(wanted.begin(), wanted.end(), shown.begin())) continue;
+    if (mayShift) shiftRow(out, row, shown, wanted);
+    drawRow(out, row, shown, wanted);
   }
+}
+
+// A delete, then an insert further on, puts back what lay beyond a line of
+// text that shrank: a few shifts a row at the most.
+void FrameRenderer::shiftRow(std::string& out, int row, std::span<Cell> shown, std::span<const Cell> wanted) {
+  constexpr int mostShifts = 3;
+  int from = 1;
+  for (int shifts = 0; shifts < mostShifts; ++shifts) {
+    const Cell made = cellMadeByShift();
+    const std::optional<RowShift> shift = bestRowShift(shown, wanted, from, made, shiftCosts_);
+    if (!shift) return;
+    moveCursor(out, {row, shift->column});
+    out += shift->count > 0 ? insert_(shift->count) : delete_(-shift->count);
+    applyRowShift(shown, *shift, made);
+    from = shift->column + std::max(shift->count, 0);
+  }
+}
+
+// Where the terminal erases in the background colour in force, the cells a
+// shift brings in are blanks in the pen; elsewhere nobody knows.
+Cell FrameRenderer::cellMadeByShift() const {
+  if (!drawsInColour(capabilities_) || !capabilities_.backColourErase || !pen_ || pen_->reverse ||
+      pen_->foreground < 0 || pen_->background < 0) {
+    return unknownCell;
+  }
+  const bool brightColours = capabilities_.colourCount >= 16;
+  const int foreground = pen_->foreground + (!brightColours && pen_->bold ? 8 : 0);
+  return Cell{' ', {static_cast<std::uint8_t>(foreground), static_cast<std::uint8_t>(pen_->background)}};
+}
+
+// Each cell that differs, in runs of cells alike.
+void FrameRenderer::drawRow(std::string& out, int row, std::span<Cell> shown, std::span<const Cell> wanted) {
+  const int width = static_cast<int>(wanted.size());
+  for (int column = 1; column <= width;) {
+    const auto at = [](int c) { return static_cast<std::size_t>(c - 1); };
+    if (shown[at(column)] == wanted[at(column)]) {
+      ++column;
+      continue;
+    }
+    int last = column;
+    while (last < width && wanted[at(last + 1)] == wanted[at(column)]) ++last;
+    while (shown[at(last)] == wanted[at(last)]) --last;
+    column = drawRun(out, {row, column}, last, shown, wanted) + 1;
+  }
+}
+
+// Cells `from` to `last` of a row, all alike: erased, one glyph repeated,
+// or each written, whichever takes fewest bytes. Returns the last column
+// it drew.
+int FrameRenderer::drawRun(std::string& out, Position from, int last, std::span<Cell> shown,
+                           std::span<const Cell> wanted) {
+  const Cell& cell = wanted[static_cast<std::size_t>(from.column - 1)];
+  const int count = last - from.column + 1;
+  const int width = static_cast<int>(wanted.size());
+  const bool toRowEnd = std::all_of(wanted.begin() + last, wanted.end(), [&](const Cell& c) { return c == cell; });
+  const std::string& glyph = glyphs_[cell.glyph].bytes;
+  const Erase erase = erasing(cell, count, toRowEnd);
+  const std::string repeat = repeating(cell, count, {from.row, last});
+  // An erase leaves the cursor where it was: what comes next on the row
+  // takes a move more.
+  const bool moreOnRow = !std::equal(wanted.begin() + last, wanted.end(), shown.begin() + last);
+  const Position after{from.row, last + 1};
+  const std::size_t erased = erase.bytes.empty()
+                                 ? unusable
+                                 : erase.bytes.size() + (moreOnRow ? shortestMove(from, after, false).size() : 0);
+  const std::size_t repeatedBytes = repeat.empty() ? unusable : glyph.size() + repeat.size();
+  const std::size_t written = glyph.size() * static_cast<std::size_t>(count);
+  if (erased < std::min(repeatedBytes, written)) {
+    moveCursor(out, from);
+    switchPen(out, penFor(cell));
+    out += erase.bytes;
+    std::fill(shown.begin() + (from.column - 1), erase.toRowEnd ? shown.end() : shown.begin() + last, cell);
+    return erase.toRowEnd ? width : last;
+  }
+  if (repeatedBytes < written) {
+    moveForGlyph(out, from);
+    switchPen(out, penFor(cell));
+    out += glyph;
+    out += repeat;
+    std::fill(shown.begin() + (from.column - 1), shown.begin() + last, cell);
+    passGlyphs({from.row, last});
+    return last;
+  }
+  for (int column = from.column; column <= last; ++column) {
+    Cell& shownCell = shown[static_cast<std::size_t>(column - 1)];
+    if (shownCell == cell) continue;
+    shownCell = cell;
+    if (mayWrite({from.row, column})) drawCell(out, {from.row, column}, cell);
+  }
+  return last;
+}
+
+// Blanks in the pen's background, where the terminal erases in it: the
+// cells counted, or the rest of the row.
+FrameRenderer::Erase FrameRenderer::erasing(const Cell& cell, int count, bool toRowEnd) {
+  const GlyphEncoding& glyph = glyphs_[cell.glyph];
+  if (glyph.bytes != " " || glyph.lineDrawing || !drawsInColour(capabilities_) || !capabilities_.backColourErase) {
+    return {};
+  }
+  Erase cells{erase_(count), false};
+  // The row of a wider terminal goes on past the form.
+  if (toRowEnd && columns_ <= screenColumns) {
+    Erase rest{clearToLineEnd_, true};
+    if (!rest.bytes.empty() && (cells.bytes.empty() || rest.bytes.size() < cells.bytes.size())) return rest;
+  }
+  return cells;
+}
+
+// What follows the glyph to repeat it up to `last`; empty where that does
+// not pay or cannot be done.
+std::string FrameRenderer::repeating(const Cell& cell, int count, Position last) {
+  if (count < 2 || glyphs_[cell.glyph].lineDrawing || !mayWrite(last)) return {};
+  return repeatTail_(count);
 }
 
 // On a terminal that wraps at once after its last column (am without
@@ -334,51 +348,111 @@ bool FrameRenderer::mayWrite(Position at) const {
 }
 
 void FrameRenderer::drawCell(std::string& out, Position at, const Cell& cell) {
-  moveCursor(out, at);
+  moveForGlyph(out, at);
   switchPen(out, penFor(cell));
   out += glyphs_[cell.glyph].bytes;
-  // After the last column terminals differ (wrapped, or waiting to wrap):
-  // the next move is an absolute one.
-  if (at.column < columns_) {
-    cursor_ = Position{at.row, at.column + 1};
+  passGlyphs(at);
+}
+
+// The cursor after glyphs written up to `last`. After the last column
+// terminals differ (wrapped, or waiting to wrap): only those that wait are
+// followed.
+void FrameRenderer::passGlyphs(Position last) {
+  if (last.column < columns_) {
+    cursor_ = Position{last.row, last.column + 1};
+  } else if (capabilities_.autoMargins && capabilities_.wrapPending) {
+    cursor_ = Position{last.row, columns_ + 1};
   } else {
     cursor_.reset();
   }
 }
 
-// The shortest of the moves the terminal has.
 void FrameRenderer::moveCursor(std::string& out, Position to) {
   if (cursor_ == to) return;
+  out += shortestMove(cursor_, to, true);
+  cursor_ = to;
+}
+
+// Waiting after the last column, the cursor is where the next glyph of the
+// next row goes.
+void FrameRenderer::moveForGlyph(std::string& out, Position to) {
+  if (cursor_ && cursor_->column > columns_ && cursor_->row + 1 == to.row && to.column == 1) {
+    cursor_ = to;
+    return;
+  }
+  moveCursor(out, to);
+}
+
+// The shortest of the moves the terminal has; from an unknown place, or
+// from after the last column, only those that do not depend on it.
+std::string FrameRenderer::shortestMove(std::optional<Position> from, Position to, bool mayRewrite) {
   std::string best = expanded(capabilities_.cursorAddress, to.row - 1, to.column - 1);
+  if (!from) return best;
   const auto consider = [&best](std::string candidate) {
     if (!candidate.empty() && candidate.size() < best.size()) best = std::move(candidate);
   };
-  if (cursor_ && cursor_->row == to.row) {
-    const int distance = to.column - cursor_->column;
-    consider(expanded(capabilities_.columnAddress, to.column - 1));
-    if (distance > 0) {
-      consider(expanded(capabilities_.cursorRightBy, distance));
-      consider(repeated(capabilities_.cursorRightOne, distance));
-      if (std::optional<std::string> rewrite = rewriteUpTo(to)) consider(std::move(*rewrite));
-    } else {
-      consider(expanded(capabilities_.cursorLeftBy, -distance));
-      consider(repeated(capabilities_.cursorLeftOne, -distance));
+  if (from->column <= columns_) {
+    if (from->row == to.row) {
+      consider(alongRow(*from, to, mayRewrite));
+    } else if (from->column == to.column) {
+      consider(toRow_(to.row - 1));
+      consider(to.row > from->row ? down_(to.row - from->row) : up_(from->row - to.row));
     }
-  } else if (cursor_ && cursor_->column == to.column) {
-    consider(expanded(capabilities_.rowAddress, to.row - 1));
   }
-  out += best;
-  cursor_ = to;
+  consider(fromColumnOne(*from, to));
+  return best;
+}
+
+std::string FrameRenderer::alongRow(Position from, Position to, bool mayRewrite) {
+  const int distance = to.column - from.column;
+  std::string best = toColumn_(to.column - 1);
+  const auto consider = [&best](std::string candidate) {
+    if (!candidate.empty() && (best.empty() || candidate.size() < best.size())) best = std::move(candidate);
+  };
+  if (distance > 0) {
+    consider(right_(distance));
+    // Each cell written again takes a byte at least.
+    if (mayRewrite && (best.empty() || static_cast<std::size_t>(distance) < best.size())) {
+      if (std::optional<std::string> rewrite = rewriteUpTo(from, to)) consider(std::move(*rewrite));
+    }
+  } else {
+    consider(left_(-distance));
+  }
+  return best;
+}
+
+// A carriage return, then down or up, then right; or line feeds where the
+// tty sends each as a new line.
+std::string FrameRenderer::fromColumnOne(Position from, Position to) {
+  std::string best;
+  const auto consider = [&best](std::string candidate) {
+    if (!candidate.empty() && (best.empty() || candidate.size() < best.size())) best = std::move(candidate);
+  };
+  const std::string right = to.column > 1 ? alongRow({to.row, 1}, to, false) : std::string();
+  if (to.column > 1 && right.empty()) return {};
+  if (capabilities_.newLineReturns && capabilities_.cursorDownOne == "\n" && to.row > from.row) {
+    consider(std::string(static_cast<std::size_t>(to.row - from.row), '\n') + right);
+  }
+  if (carriageReturn_.empty()) return best;
+  std::string vertical;
+  if (to.row != from.row) {
+    vertical = to.row > from.row ? downAfterReturn_(to.row - from.row) : up_(from.row - to.row);
+    const std::string absolute = toRow_(to.row - 1);
+    if (vertical.empty() || (!absolute.empty() && absolute.size() < vertical.size())) vertical = absolute;
+    if (vertical.empty()) return best;
+  }
+  consider(carriageReturn_ + vertical + right);
+  return best;
 }
 
 // Moving right by writing again what the cells in between already show,
 // when they show it in the pen in use.
-std::optional<std::string> FrameRenderer::rewriteUpTo(Position to) const {
+std::optional<std::string> FrameRenderer::rewriteUpTo(Position from, Position to) const {
   if (!pen_) return std::nullopt;
   std::string bytes;
-  for (int column = cursor_->column; column < to.column; ++column) {
+  for (int column = from.column; column < to.column; ++column) {
     const Cell& cell = shown_[static_cast<std::size_t>((to.row - 1) * screenColumns + (column - 1))];
-    if (penFor(cell) != *pen_) return std::nullopt;
+    if (cell == unknownCell || penFor(cell) != *pen_) return std::nullopt;
     bytes += glyphs_[cell.glyph].bytes;
   }
   return bytes;
@@ -410,8 +484,8 @@ void FrameRenderer::switchPen(std::string& out, const Pen& pen) {
   const Pen now = *pen_;
   if (pen.bold && !now.bold) out += expanded(capabilities_.enterBold);
   if (pen.reverse && !now.reverse) out += expanded(capabilities_.enterReverse);
-  if (pen.foreground != now.foreground) out += expanded(capabilities_.setForeground, pen.foreground);
-  if (pen.background != now.background) out += expanded(capabilities_.setBackground, pen.background);
+  if (pen.foreground != now.foreground) out += foreground_(pen.foreground);
+  if (pen.background != now.background) out += background_(pen.background);
   if (pen.lineDrawing != now.lineDrawing) {
     out += expanded(pen.lineDrawing ? capabilities_.enterLineDrawing : capabilities_.exitLineDrawing);
   }

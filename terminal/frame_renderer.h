@@ -2,74 +2,30 @@
 // Shows the console model on a terminal known only by its terminfo strings.
 // Each frame is the difference between the model and the last frame sent,
 // as bytes: an unchanged screen costs nothing, a typed character about its
-// own bytes. Nothing here does I/O on the terminal; the caller writes the
-// bytes.
+// own bytes. It takes what the terminal offers: runs of one glyph repeated,
+// blanks erased, a row's cells shifted for an insert or a delete. Nothing
+// here does I/O on the terminal; the caller writes the bytes.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "console/text_console.h"
-#include "terminal/terminfo_keys.h"
+#include "terminal/glyph_encoding.h"
+#include "terminal/row_shift.h"
+#include "terminal/terminal_capabilities.h"
 
 namespace quimbrel {
-
-// What the renderer uses of a terminal: its terminfo strings (empty when the
-// terminal lacks one) and numbers, and two facts of the host.
-struct TerminalCapabilities {
-  std::string clearScreen;           // clear: also homes the cursor
-  std::string cursorAddress;         // cup
-  std::string columnAddress;         // hpa
-  std::string rowAddress;            // vpa
-  std::string cursorRightBy;         // cuf
-  std::string cursorLeftBy;          // cub
-  std::string cursorRightOne;        // cuf1
-  std::string cursorLeftOne;         // cub1
-  std::string exitAttributes;        // sgr0
-  std::string enterReverse;          // rev
-  std::string enterBold;             // bold
-  std::string setForeground;         // setaf
-  std::string setBackground;         // setab
-  std::string hideCursor;            // civis
-  std::string normalCursor;          // cnorm
-  std::string veryVisibleCursor;     // cvvis
-  std::string setCursorStyle;        // Ss: DECSCUSR with the style number
-  std::string resetCursorStyle;      // Se
-  std::string enterLineDrawing;      // smacs
-  std::string exitLineDrawing;       // rmacs
-  std::string lineDrawingPairs;      // acsc
-  std::string audibleBell;           // bel
-  std::string clearToEnd;            // ed: from the cursor to the end of the screen
-  std::string scrollForward;         // ind: at the bottom row, the screen up one row
-  int colourCount = -1;              // colors; below 8 the screen is drawn in normal and reverse video
-  bool autoMargins = false;          // am
-  bool wrapPending = false;          // xenl: writing the last column does not wrap yet
-  bool backColourErase = false;      // bce: a clear fills with the background colour in force
-  int defaultRows = 0;               // lines
-  int defaultColumns = 0;            // cols
-  // From the host: the locale's codeset is UTF-8; NO_COLOR was not asked for.
-  bool utf8 = true;
-  bool colourAllowed = true;
-};
-
-// The capabilities of `terminalType` from the terminfo database, nullopt
-// when it has no entry. `fd` is the terminal the entry is for. With `keys`,
-// the entry's key strings go there too, from the same reading.
-std::optional<TerminalCapabilities> loadTerminfo(const char* terminalType, int fd,
-                                                 std::vector<KeyString>* keys = nullptr);
-
-// How one code page 437 glyph goes to the terminal.
-struct GlyphEncoding {
-  std::string bytes;
-  bool lineDrawing = false;   // sent in the line-drawing set
-  bool swapsColours = false;  // a full block drawn as a blank in swapped colours
-};
 
 class FrameRenderer {
  public:
   FrameRenderer(TerminalCapabilities capabilities, int rowCount, int columnCount);
+  // Its shift costs refer to its own strings.
+  FrameRenderer(const FrameRenderer&) = delete;
+  FrameRenderer& operator=(const FrameRenderer&) = delete;
 
   // The bytes that bring the terminal from the last frame sent to `model`.
   // The first frame, and the first after repaint() or giveBack(), clears the
@@ -98,6 +54,8 @@ class FrameRenderer {
   const TerminalCapabilities& capabilities() const { return capabilities_; }
 
  private:
+  // Column `columns_ + 1`: after the last column, where the next glyph
+  // starts the next row.
   struct Position {
     int row;
     int column;
@@ -114,12 +72,40 @@ class FrameRenderer {
     friend bool operator==(const Pen&, const Pen&) = default;
   };
 
+  // The bytes of a terminal string that takes a count, for each count,
+  // made on first use; empty where the terminal has no such string.
+  class ByCount {
+   public:
+    explicit ByCount(std::function<std::string(int)> make) : make_(std::move(make)) {}
+    std::string operator()(int count);
+
+   private:
+    std::function<std::string(int)> make_;
+    std::array<std::optional<std::string>, screenColumns + 1> made_{};
+  };
+
+  struct Erase {
+    std::string bytes;  // empty: not possible
+    bool toRowEnd = false;
+  };
+
   void startOver(std::string& out);
   bool clearLeavesBlackBlanks() const;
-  void drawCells(std::string& out, const TextConsole& model, bool everyCell);
+  void drawCells(std::string& out, const TextConsole& model, bool afterClear);
+  void shiftRow(std::string& out, int row, std::span<Cell> shown, std::span<const Cell> wanted);
+  void drawRow(std::string& out, int row, std::span<Cell> shown, std::span<const Cell> wanted);
+  int drawRun(std::string& out, Position from, int last, std::span<Cell> shown, std::span<const Cell> wanted);
+  Erase erasing(const Cell& cell, int count, bool toRowEnd);
+  std::string repeating(const Cell& cell, int count, Position last);
   void drawCell(std::string& out, Position at, const Cell& cell);
+  void passGlyphs(Position last);
   void moveCursor(std::string& out, Position to);
-  std::optional<std::string> rewriteUpTo(Position to) const;
+  void moveForGlyph(std::string& out, Position to);
+  std::string shortestMove(std::optional<Position> from, Position to, bool mayRewrite);
+  std::string alongRow(Position from, Position to, bool mayRewrite);
+  std::string fromColumnOne(Position from, Position to);
+  std::optional<std::string> rewriteUpTo(Position from, Position to) const;
+  Cell cellMadeByShift() const;
   void switchPen(std::string& out, const Pen& pen);
   void resetPen(std::string& out);
   void showCursorShape(std::string& out, CursorShape shape);
@@ -142,6 +128,12 @@ class FrameRenderer {
   std::optional<Position> cursor_;    // nullopt: not known
   std::optional<CursorShape> shape_;  // nullopt: not known
   std::uint64_t bellsSent_ = 0;
+  ByCount right_, left_, down_, downAfterReturn_, up_;
+  ByCount erase_, repeatTail_, insert_, delete_;
+  ByCount toColumn_, toRow_, foreground_, background_;  // by column, row or colour from 0
+  std::string carriageReturn_;  // empty where it cannot be used
+  std::string clearToLineEnd_;
+  ShiftCosts shiftCosts_;
 };
 
 }  // namespace quimbrel

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "console/cp437.h"
-#include "terminal/frame_renderer.h"
+#include "terminal/terminal_capabilities.h"
 
 namespace quimbrel {
 namespace {

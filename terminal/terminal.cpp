@@ -76,6 +76,15 @@ termios rawModeOf(const termios& found) {
   return raw;
 }
 
+// A tty that turns a carriage return into a line feed, or drops it where
+// it counts column 0 (it cannot follow the cursor through escape
+// sequences), would send the cursor elsewhere.
+bool keepsCarriageReturns(const termios& modes) {
+  return (modes.c_oflag & OPOST) == 0 || (modes.c_oflag & (OCRNL | ONOCR)) == 0;
+}
+
+bool returnsOnNewLine(const termios& modes) { return (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0; }
+
 struct TerminalSize {
   int rows;
   int columns;
@@ -121,6 +130,8 @@ std::unique_ptr<Terminal> Terminal::adopt(int fd, TextConsole& model) {
   TerminalCapabilities capabilities = capabilitiesOf(fd, keys);
   termios found{};
   if (tcgetattr(fd, &found) != 0) throw setupError("cannot read the terminal modes", errno);
+  capabilities.carriageReturnKept = keepsCarriageReturns(found);
+  capabilities.newLineReturns = returnsOnNewLine(found);
   // Output that would block waits in poll, where a termination ends it.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   std::unique_ptr<Terminal> terminal(new Terminal(fd, model, found, std::move(capabilities), keys));

@@ -2,6 +2,7 @@
 // them, the cells and the cursor the terminal shows, and the line as it
 // reaches the printer.
 
+#include <algorithm>
 #include <csignal>
 #include <vector>
 
@@ -126,6 +127,58 @@ TEST_P(EditTest, TheKeysShapeTheLineOnTheScreenAndOnThePrinter) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditTest, ::testing::ValuesIn(editCases),
                          [](const auto& info) { return info.param.name; });
+
+// A long line edited at its front, in its middle and at its end, drawn
+// through each terminal type's own strings: xterm's repeats, erases and
+// shifts cells; the Linux console's has no repeat; screen's has neither
+// repeat nor erase, and erases in the terminal's own colours.
+class LongLineTest : public LineEditorTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LongLineTest, EditsAnywhereInTheLineShowTheLineCellForCell) {
+  struct Step {
+    const char* name;
+    KeyList keys;
+    std::string text;
+    std::size_t covered;
+    int cursorIndex;
+  };
+  std::string line;
+  while (line.size() < 200) line += "Ada Example, 1 Main Street, Springfield ";
+  line.resize(200);
+  const std::string home(keys::home), insert(keys::insert), del(keys::del);
+  // The moves to the middle typed ahead in one write.
+  std::string rights;
+  for (int i = 0; i < 100; ++i) rights += keys::right;
+  const std::vector<Step> steps = {
+      {"pasted", {line}, line, 200, 200},
+      {"an insert at the front", {home, insert, "x"}, "x" + line, 201, 1},
+      {"a delete at the front", {home, del}, line, 201, 0},
+      {"an insert in the middle", {rights, insert, "y"},
+       line.substr(0, 100) + "y" + line.substr(100), 201, 101},
+      {"a delete in the middle", {std::string(keys::left), del}, line, 201, 100},
+      {"Backspace at the end", joined({{std::string(keys::end)}, times(3, keys::backspace)}), line.substr(0, 197), 201,
+       197},
+  };
+  LaunchOptions options = programOptions();
+  options.environment["TERM"] = GetParam();
+  PtySession& s = startProgram(options);
+  for (const Step& step : steps) {
+    typeKeys(s, step.keys);
+    ExpectedScreen expected = freshForm();
+    std::string cells = step.text;
+    cells.resize(step.covered, ' ');
+    expected.write(12, 34, blackOnGrey, cells);
+    EXPECT_TRUE(showsScreen(s.screen(), expected)) << "after " << step.name;
+    expectCursorAtIndex(s.screen(), step.cursorIndex);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, LongLineTest, ::testing::Values("xterm-256color", "linux", "screen"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 TEST_F(LineEditorTest, TheCursorShapeTellsTheMode) {
   PtySession& s = startProgram();

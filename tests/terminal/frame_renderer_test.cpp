@@ -131,6 +131,156 @@ TEST(FrameRenderer, ScatteredChangesOverManyFramesStayExact) {
   }
 }
 
+// A line of text typed over the first field and on across the rows, as the
+// line editor shows it: cells it no longer covers are blanks in its colours.
+void showLine(TextConsole& model, const std::string& text, std::size_t covered, std::size_t cursor) {
+  std::string cells = text;
+  cells.resize(std::max(covered, text.size()), ' ');
+  model.setColours(blackOnGrey);
+  writeAt(model, 12, 34, cells);
+  model.placeCursor(12 + static_cast<int>(33 + cursor) / screenColumns, static_cast<int>(33 + cursor) % screenColumns + 1,
+                    Step::EnterLine1);
+}
+
+std::string longLine(std::size_t length) {
+  std::string line;
+  while (line.size() < length) line += "Ada Example, 1 Main Street, Springfield ";
+  return line.substr(0, length);
+}
+
+struct Description {
+  const char* name;
+  TerminalCapabilities capabilities;
+};
+
+// The terminal types the tests meet, and xterm's without each string the
+// renderer may use: the emulator here knows them all, so every way round
+// a missing one is drawn on it too.
+std::vector<Description> descriptions() {
+  const auto without = [](std::function<void(TerminalCapabilities&)> remove) {
+    TerminalCapabilities c = xterm();
+    remove(c);
+    return c;
+  };
+  TerminalCapabilities lineFeedReturns = xterm();
+  lineFeedReturns.newLineReturns = true;
+  return {
+      {"xterm-256color", xterm()},
+      {"tmux-256color", terminalType("tmux-256color")},
+      {"linux", terminalType("linux")},
+      {"vt100", terminalType("vt100")},
+      {"xterm without rep", without([](TerminalCapabilities& c) { c.repeatGlyph.clear(); })},
+      {"xterm without ech and el",
+       without([](TerminalCapabilities& c) {
+         c.eraseCells.clear();
+         c.clearToLineEnd.clear();
+       })},
+      {"xterm without bce", without([](TerminalCapabilities& c) { c.backColourErase = false; })},
+      {"xterm without ich and dch",
+       without([](TerminalCapabilities& c) {
+         c.insertCells.clear();
+         c.deleteCells.clear();
+         c.deleteCell.clear();
+       })},
+      {"xterm without a usable carriage return",
+       without([](TerminalCapabilities& c) { c.carriageReturnKept = false; })},
+      {"xterm behind a tty that returns on a line feed", lineFeedReturns},
+  };
+}
+
+TEST(FrameRenderer, EveryDescriptionShowsTheModelThroughEditsOfALongLine) {
+  struct Edit {
+    const char* name;
+    std::function<void(TextConsole&)> apply;
+  };
+  const std::string line = longLine(200);
+  const auto inserted = [&line](std::size_t at, char c) { return line.substr(0, at) + c + line.substr(at); };
+  const std::vector<Edit> edits = {
+      {"the form", drawForm},
+      {"a 200-character line", [&](TextConsole& m) { showLine(m, line, 0, 200); }},
+      {"an insert at the front", [&](TextConsole& m) { showLine(m, inserted(0, 'x'), 0, 1); }},
+      {"the insert deleted", [&](TextConsole& m) { showLine(m, line, 201, 0); }},
+      {"an insert in the middle", [&](TextConsole& m) { showLine(m, inserted(100, 'y'), 0, 101); }},
+      {"a delete in the middle", [&](TextConsole& m) { showLine(m, line.substr(0, 100) + line.substr(101), 201, 100); }},
+      {"three deleted at the front", [&](TextConsole& m) { showLine(m, line.substr(4), 201, 0); }},
+      {"the line typed again", [&](TextConsole& m) { showLine(m, line, 0, 200); }},
+      {"Backspace at the end", [&](TextConsole& m) { showLine(m, line.substr(0, 199), 200, 199); }},
+      {"the screen cleared", [](TextConsole& m) { m.setColours(greyOnBlack); m.clear(); }},
+      {"the form again", drawForm},
+  };
+  for (const Description& description : descriptions()) {
+    const Video video = description.capabilities.colourCount < 8 ? Video::Monochrome : Video::Colour;
+    TextConsole model;
+    Screen screen(description.capabilities);
+    if (description.capabilities.newLineReturns) screen.terminal.feed("\x1b[20h");
+    for (const Edit& edit : edits) {
+      edit.apply(model);
+      screen.present(model);
+      EXPECT_TRUE(showsModel(screen.terminal, model, screenRows, screenColumns, video))
+          << description.name << ", after " << edit.name;
+    }
+  }
+}
+
+// What the terminal offers saves most of the bytes: a run of one glyph sent
+// once and repeated, blanks erased, a line's cells shifted on each row.
+TEST(FrameRenderer, RepeatsErasesAndShiftsWhereTheTerminalCan) {
+  struct Case {
+    const char* name;
+    std::function<void(TextConsole&)> before;
+    std::function<void(TextConsole&)> change;
+    std::function<void(TerminalCapabilities&)> remove;  // what it costs without
+    std::size_t most;       // bytes, at most
+    std::size_t leastWithout;  // bytes without, at least
+  };
+  const std::string line = longLine(200);
+  const auto nothing = [](TextConsole&) {};
+  const std::vector<Case> cases = {
+      {"a row of 73 full blocks", nothing,
+       [](TextConsole& m) { writeAt(m, 6, 3, std::string(73, '\xDB')); },
+       [](TerminalCapabilities& c) { c.repeatGlyph.clear(); }, 30, 219},
+      {"60 grey blanks", nothing,
+       [](TextConsole& m) {
+         m.setColours(blackOnGrey);
+         writeAt(m, 6, 3, std::string(60, ' '));
+       },
+       [](TerminalCapabilities& c) {
+         c.eraseCells.clear();
+         c.repeatGlyph.clear();
+       },
+       30, 60},
+      {"an insert at the front of a 200-character line", [&](TextConsole& m) { showLine(m, line, 0, 200); },
+       [&](TextConsole& m) { showLine(m, "x" + line, 0, 1); },
+       [](TerminalCapabilities& c) { c.insertCells.clear(); }, 70, 150},
+      {"a delete at the front of a 201-character line", [&](TextConsole& m) { showLine(m, "x" + line, 0, 0); },
+       [&](TextConsole& m) { showLine(m, line, 201, 0); },
+       [](TerminalCapabilities& c) {
+         c.deleteCells.clear();
+         c.deleteCell.clear();
+       },
+       70, 150},
+  };
+  for (const Case& c : cases) {
+    for (const bool capable : {true, false}) {
+      TerminalCapabilities terminfo = xterm();
+      if (!capable) c.remove(terminfo);
+      TextConsole model;
+      drawForm(model);
+      c.before(model);
+      Screen screen(terminfo);
+      screen.present(model);
+      c.change(model);
+      const std::size_t bytes = screen.present(model).size();
+      EXPECT_TRUE(showsModel(screen.terminal, model, screenRows, screenColumns)) << c.name;
+      if (capable) {
+        EXPECT_LE(bytes, c.most) << c.name;
+      } else {
+        EXPECT_GE(bytes, c.leastWithout) << c.name << " without";
+      }
+    }
+  }
+}
+
 TEST(FrameRenderer, AnUnchangedModelCostsNothing) {
   TextConsole model;
   drawForm(model);
