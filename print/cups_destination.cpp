@@ -49,28 +49,30 @@ CupsDestination::~CupsDestination() { close(); }
 // address, the destination coming from the URI alone.
 http_t* CupsDestination::openConnection() const {
   if (target_.kind == CupsTarget::Kind::Queue) {
-    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+    return cups_->httpConnect2(cups_->cupsServer(), cups_->ippPort(), nullptr, AF_UNSPEC, cups_->cupsEncryption(), 1,
                         milliseconds(connectWait_), nullptr);
   }
-  return cupsConnectDest(dest_, CUPS_DEST_FLAGS_DEVICE, milliseconds(connectWait_), nullptr, nullptr, 0, nullptr,
+  return cups_->cupsConnectDest(dest_, CUPS_DEST_FLAGS_DEVICE, milliseconds(connectWait_), nullptr, nullptr, 0, nullptr,
                          nullptr);
 }
 
 std::optional<CupsFailure> CupsDestination::connect() {
+  cups_ = loadCupsLibrary(loadFailure_);
+  if (cups_ == nullptr) return CupsFailure{DeviceFault::Unavailable, loadFailure_};
   if (target_.kind == CupsTarget::Kind::Printer) {
-    dest_ = cupsGetDestWithURI(nullptr, target_.name.c_str());
+    dest_ = cups_->cupsGetDestWithURI(nullptr, target_.name.c_str());
     if (dest_ == nullptr) return failureAt(Stage::Connect);
   }
   connection_ = openConnection();
   if (connection_ == nullptr) return failureAt(Stage::Connect);
-  httpSetTimeout(connection_, answerPollSeconds, keepWaiting, this);
+  cups_->httpSetTimeout(connection_, answerPollSeconds, keepWaiting, this);
   startAnswerWait();
   if (target_.kind == CupsTarget::Kind::Queue) {
     if (!serverAnswers()) return failureAt(Stage::Connect);
-    dest_ = cupsGetNamedDest(connection_, target_.name.empty() ? nullptr : target_.name.c_str(), nullptr);
+    dest_ = cups_->cupsGetNamedDest(connection_, target_.name.empty() ? nullptr : target_.name.c_str(), nullptr);
     if (dest_ == nullptr) return failureAt(Stage::Connect);
   }
-  info_ = cupsCopyDestInfo(connection_, dest_);
+  info_ = cups_->cupsCopyDestInfo(connection_, dest_);
   if (info_ == nullptr) return failureAt(Stage::Connect);
   return std::nullopt;
 }
@@ -79,13 +81,13 @@ std::optional<CupsFailure> CupsDestination::connect() {
 // connections of its own that no wait of ours bounds; a server that does
 // not answer at all is found out first, within the answer wait.
 bool CupsDestination::serverAnswers() {
-  ipp_t* response = cupsDoRequest(connection_, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
-  ippDelete(response);
+  ipp_t* response = cups_->cupsDoRequest(connection_, cups_->ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+  cups_->ippDelete(response);
   return response != nullptr;
 }
 
 bool CupsDestination::supportsFormat(const char* format) const {
-  return cupsCheckDestSupported(connection_, dest_, info_, "document-format", format) != 0;
+  return cups_->cupsCheckDestSupported(connection_, dest_, info_, "document-format", format) != 0;
 }
 
 // A printer reached directly takes one job at a time and says it is busy
@@ -96,7 +98,7 @@ std::optional<CupsFailure> CupsDestination::startJob(const std::string& title, c
   int job = 0;
   ipp_status_t status;
   std::chrono::milliseconds pause = firstBusyPause;
-  while ((status = cupsCreateDestJob(connection_, dest_, info_, &job, title.c_str(), 0, nullptr)) ==
+  while ((status = cups_->cupsCreateDestJob(connection_, dest_, info_, &job, title.c_str(), 0, nullptr)) ==
              IPP_STATUS_ERROR_BUSY &&
          host::Clock::now() < answerDeadline_) {
     host::waitForDescriptor(-1, 0, std::min(answerDeadline_, host::Clock::now() + pause));
@@ -105,7 +107,7 @@ std::optional<CupsFailure> CupsDestination::startJob(const std::string& title, c
   if (status == IPP_STATUS_ERROR_BUSY) timedOut_ = true;
   if (!accepted(status) || job == 0) return failureAt(Stage::StartJob);
   unfinishedJob_ = job;
-  if (cupsStartDestDocument(connection_, dest_, info_, job, title.c_str(), format, 0, nullptr, 1) !=
+  if (cups_->cupsStartDestDocument(connection_, dest_, info_, job, title.c_str(), format, 0, nullptr, 1) !=
       HTTP_STATUS_CONTINUE) {
     return failureAt(Stage::StartJob);
   }
@@ -116,10 +118,10 @@ std::optional<CupsFailure> CupsDestination::startJob(const std::string& title, c
 // them on at once, so a lost connection shows at the byte it was lost at.
 std::optional<CupsFailure> CupsDestination::write(std::string_view bytes) {
   startAnswerWait();
-  if (cupsWriteRequestData(connection_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
+  if (cups_->cupsWriteRequestData(connection_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
     return failureAt(Stage::Write);
   }
-  if (httpFlushWrite(connection_) < 0) {
+  if (cups_->httpFlushWrite(connection_) < 0) {
     lostConnection_ = errno;
     return failureAt(Stage::Write);
   }
@@ -130,8 +132,8 @@ std::optional<CupsFailure> CupsDestination::finishJob() {
   startAnswerWait();
   // A connection lost before the answer leaves the last status a success:
   // only an answer of the server counts.
-  const ipp_status_t status = cupsFinishDestDocument(connection_, dest_, info_);
-  if (!accepted(status) || httpGetStatus(connection_) != HTTP_STATUS_OK) return failureAt(Stage::Finish);
+  const ipp_status_t status = cups_->cupsFinishDestDocument(connection_, dest_, info_);
+  if (!accepted(status) || cups_->httpGetStatus(connection_) != HTTP_STATUS_OK) return failureAt(Stage::Finish);
   unfinishedJob_ = 0;
   return std::nullopt;
 }
@@ -139,19 +141,20 @@ std::optional<CupsFailure> CupsDestination::finishJob() {
 // The connection may be in the middle of a document, so the cancel goes
 // over a new one.
 void CupsDestination::close() noexcept {
-  if (connection_ != nullptr) httpClose(connection_);
+  if (cups_ == nullptr) return;
+  if (connection_ != nullptr) cups_->httpClose(connection_);
   connection_ = nullptr;
   if (unfinishedJob_ != 0 && (connection_ = openConnection()) != nullptr) {
-    httpSetTimeout(connection_, answerPollSeconds, keepWaiting, this);
+    cups_->httpSetTimeout(connection_, answerPollSeconds, keepWaiting, this);
     startAnswerWait();
-    cupsCancelDestJob(connection_, dest_, unfinishedJob_);
-    httpClose(connection_);
+    cups_->cupsCancelDestJob(connection_, dest_, unfinishedJob_);
+    cups_->httpClose(connection_);
     connection_ = nullptr;
   }
   unfinishedJob_ = 0;
-  if (info_ != nullptr) cupsFreeDestInfo(info_);
+  if (info_ != nullptr) cups_->cupsFreeDestInfo(info_);
   info_ = nullptr;
-  cupsFreeDests(dest_ != nullptr ? 1 : 0, dest_);
+  cups_->cupsFreeDests(dest_ != nullptr ? 1 : 0, dest_);
   dest_ = nullptr;
 }
 
@@ -182,9 +185,9 @@ CupsFailure CupsDestination::failureAt(Stage stage) {
 // sending, or a wait given up, leaves the status of the last request
 // (often a success), and the connection's own error says what happened.
 std::string CupsDestination::failureWords() const {
-  if (!timedOut_ && lostConnection_ == 0 && !accepted(cupsLastError())) return cupsLastErrorString();
-  const int error = lostConnection_ != 0 ? lostConnection_ : connection_ != nullptr ? httpError(connection_) : 0;
-  return error != 0 ? std::strerror(error) : cupsLastErrorString();
+  if (!timedOut_ && lostConnection_ == 0 && !accepted(cups_->cupsLastError())) return cups_->cupsLastErrorString();
+  const int error = lostConnection_ != 0 ? lostConnection_ : connection_ != nullptr ? cups_->httpError(connection_) : 0;
+  return error != 0 ? std::strerror(error) : cups_->cupsLastErrorString();
 }
 
 }  // namespace quimbrel

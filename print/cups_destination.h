@@ -16,6 +16,7 @@
 #include <cups/cups.h>
 
 #include "errors/device_fault.h"
+#include "print/cups_library.h"
 #include "print/host_io.h"
 
 namespace quimbrel {
@@ -66,6 +67,8 @@ class CupsDestination {
   void startAnswerWait();
   static int keepWaiting(http_t* connection, void* self);
 
+  const CupsLibrary* cups_ = nullptr;  // loaded by connect()
+  std::string loadFailure_;
   CupsTarget target_;
   std::chrono::milliseconds connectWait_;
   std::chrono::milliseconds answerWait_;
