@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "errors/endings.h"
@@ -20,6 +21,8 @@ volatile std::sig_atomic_t continueFlag = 0;
 volatile std::sig_atomic_t resizeFlag = 0;
 int wakePipe[2] = {-1, -1};
 int terminationPipe[2] = {-1, -1};
+volatile std::sig_atomic_t connectionToShutDown = -1;
+int connectCancel = 0;
 
 void wake(int fd) {
   const char byte = 0;
@@ -35,6 +38,8 @@ void onSignal(int number) {
   switch (number) {
     case SIGTERM: case SIGHUP: case SIGQUIT:
       terminationFlag = 1;
+      connectCancel = 1;
+      if (connectionToShutDown >= 0) shutdown(connectionToShutDown, SHUT_RDWR);
       wake(terminationPipe[1]);
       break;
     case SIGINT: interruptFlag = 1; break;
@@ -80,6 +85,13 @@ void drainWake() {
 int terminationFd() { return terminationPipe[0]; }
 
 bool terminationRequested() { return terminationFlag != 0; }
+
+void shutDownOnTermination(int socket) {
+  connectionToShutDown = socket;
+  if (socket >= 0 && terminationFlag != 0) shutdown(socket, SHUT_RDWR);
+}
+
+int* connectCancelFlag() { return &connectCancel; }
 
 void endIfTerminationRequested() {
   if (terminationRequested()) throw QuietEnding{};

@@ -41,6 +41,15 @@ bool terminationRequested();
 // Throws QuietEnding when termination was requested.
 void endIfTerminationRequested();
 
+// For a library that waits on a connection and watches no flag of ours:
+// once termination is requested the handler shuts the connection down, so
+// that the library's wait ends at once with a failure. One connection at a
+// time; -1 for none, set before the connection is closed.
+void shutDownOnTermination(int socket);
+// Set to 1 by the handler on termination, for a library's connect that
+// polls a cancel flag of its caller's.
+int* connectCancelFlag();
+
 // Waits until `fd` can take at least one byte; false once termination has
 // been requested instead (the write is then to be abandoned).
 bool awaitWritable(int fd);

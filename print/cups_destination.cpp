@@ -24,9 +24,6 @@ namespace {
 constexpr std::array<DeviceFault, 4> faultOfStage = {
     DeviceFault::Unavailable, DeviceFault::Unavailable, DeviceFault::IoError, DeviceFault::IoError};
 
-// The library's waits come back this often, so that the deadline and a
-// termination request are seen in time.
-constexpr double answerPollSeconds = 0.05;
 
 constexpr std::chrono::milliseconds firstBusyPause{20};
 constexpr std::chrono::milliseconds longestBusyPause{500};
@@ -50,10 +47,10 @@ CupsDestination::~CupsDestination() { close(); }
 http_t* CupsDestination::openConnection() const {
   if (target_.kind == CupsTarget::Kind::Queue) {
     return cups_->httpConnect2(cups_->cupsServer(), cups_->ippPort(), nullptr, AF_UNSPEC, cups_->cupsEncryption(), 1,
-                        milliseconds(connectWait_), nullptr);
+                               milliseconds(connectWait_), signals::connectCancelFlag());
   }
-  return cups_->cupsConnectDest(dest_, CUPS_DEST_FLAGS_DEVICE, milliseconds(connectWait_), nullptr, nullptr, 0, nullptr,
-                         nullptr);
+  return cups_->cupsConnectDest(dest_, CUPS_DEST_FLAGS_DEVICE, milliseconds(connectWait_), signals::connectCancelFlag(),
+                                nullptr, 0, nullptr, nullptr);
 }
 
 std::optional<CupsFailure> CupsDestination::connect() {
@@ -65,7 +62,7 @@ std::optional<CupsFailure> CupsDestination::connect() {
   }
   connection_ = openConnection();
   if (connection_ == nullptr) return failureAt(Stage::Connect);
-  cups_->httpSetTimeout(connection_, answerPollSeconds, keepWaiting, this);
+  watchConnection();
   startAnswerWait();
   if (target_.kind == CupsTarget::Kind::Queue) {
     if (!serverAnswers()) return failureAt(Stage::Connect);
@@ -139,17 +136,16 @@ std::optional<CupsFailure> CupsDestination::finishJob() {
 }
 
 // The connection may be in the middle of a document, so the cancel goes
-// over a new one.
+// over a new one. A termination sends nothing more: the job's document was
+// never ended, so the server has nothing of it to print.
 void CupsDestination::close() noexcept {
   if (cups_ == nullptr) return;
-  if (connection_ != nullptr) cups_->httpClose(connection_);
-  connection_ = nullptr;
-  if (unfinishedJob_ != 0 && (connection_ = openConnection()) != nullptr) {
-    cups_->httpSetTimeout(connection_, answerPollSeconds, keepWaiting, this);
+  closeConnection();
+  if (unfinishedJob_ != 0 && !signals::terminationRequested() && (connection_ = openConnection()) != nullptr) {
+    watchConnection();
     startAnswerWait();
     cups_->cupsCancelDestJob(connection_, dest_, unfinishedJob_);
-    cups_->httpClose(connection_);
-    connection_ = nullptr;
+    closeConnection();
   }
   unfinishedJob_ = 0;
   if (info_ != nullptr) cups_->cupsFreeDestInfo(info_);
@@ -158,12 +154,31 @@ void CupsDestination::close() noexcept {
   dest_ = nullptr;
 }
 
+// The library waits for an answer a whole answer wait before it asks
+// keepWaiting, and some of its reads (the body of an answer) give up after
+// one such wait without asking: a shorter one fails an answer that comes
+// in slow pieces. A termination request shuts the connection down, which
+// ends any of its waits at once.
+void CupsDestination::watchConnection() {
+  const double seconds = std::chrono::duration<double>(answerWait_).count();
+  cups_->httpSetTimeout(connection_, seconds, keepWaiting, this);
+}
+
+void CupsDestination::closeConnection() {
+  signals::shutDownOnTermination(-1);
+  if (connection_ != nullptr) cups_->httpClose(connection_);
+  connection_ = nullptr;
+}
+
+// Before each request: the library may have connected again since the last
+// one, over a new descriptor.
 void CupsDestination::startAnswerWait() {
+  signals::shutDownOnTermination(cups_->httpGetFd(connection_));
   answerDeadline_ = host::Clock::now() + answerWait_;
   timedOut_ = false;
 }
 
-// Called by the library each time a wait of answerPollSeconds passes: 1
+// Called by the library when a wait of a whole answer wait has passed: 1
 // waits on, 0 gives up.
 int CupsDestination::keepWaiting(http_t*, void* self) {
   auto& destination = *static_cast<CupsDestination*>(self);

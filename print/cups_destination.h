@@ -64,6 +64,8 @@ class CupsDestination {
   bool serverAnswers();
   CupsFailure failureAt(Stage stage);
   std::string failureWords() const;
+  void watchConnection();
+  void closeConnection();
   void startAnswerWait();
   static int keepWaiting(http_t* connection, void* self);
 

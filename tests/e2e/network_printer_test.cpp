@@ -1,7 +1,8 @@
 // A network printer end to end: a reset between two envelopes or at the
 // end of the run is reported like any printer failure, never taken for a
 // delivery; and a termination request ends the program at once while it
-// looks the printer's name up or waits for the connection.
+// looks the printer's name up, waits for the connection or for the print
+// server's answer.
 
 #include <chrono>
 #include <condition_variable>
@@ -186,7 +187,10 @@ TEST_F(NetworkPrinterTest, ANameLookUpWithoutAnAnswerEndsAtTheConnectWait) {
 
 struct BlockingPoint {
   std::string name;
-  bool nameLookUp;  // else the connection to a printer that never answers
+  // A name look-up that never answers, a connection to a printer that
+  // never answers, or a print server that takes the connection and never
+  // answers a request.
+  enum class Kind { NameLookUp, Connect, PrintServerAnswer } kind;
 };
 
 struct SignalCase {
@@ -212,17 +216,25 @@ class BlockedSignalTest : public NetworkPrinterTest, public ::testing::WithParam
 // signal to the end is printed for the record.
 TEST_P(BlockedSignalTest, EndsTheProgramQuietly) {
   const SignalCase& c = GetParam();
-  if (c.point.nameLookUp && ::geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
-  const testing::LocalListener silent(testing::LocalListener::Queue::Full);
+  const bool nameLookUp = c.point.kind == BlockingPoint::Kind::NameLookUp;
+  if (nameLookUp && ::geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
+  const bool printServer = c.point.kind == BlockingPoint::Kind::PrintServerAnswer;
+  const testing::LocalListener silent(printServer ? testing::LocalListener::Queue::Open
+                                                  : testing::LocalListener::Queue::Full);
   LaunchOptions options = programOptions();
   options.environment["LPT1"] = "socket://" + silent.address();
-  if (c.point.nameLookUp) options = withHangingNameLookUp(options, directory());
+  if (nameLookUp) options = withHangingNameLookUp(options, directory());
+  if (printServer) {
+    options.environment["LPT1"] = "cups:envelopes";
+    options.environment["CUPS_SERVER"] = silent.address();
+    options.environment["HOME"] = directory().string();
+  }
   PtySession& s = startProgram(options);
   typeAddress(s, sampleAddress);
   press(s, "y");
   ASSERT_TRUE(s.running());
   // The look-up runs on a thread of its own.
-  if (c.point.nameLookUp) s.waitFor([&] { return threadsOf(s.pid()) == 2; }, "the resolver thread");
+  if (nameLookUp) s.waitFor([&] { return threadsOf(s.pid()) == 2; }, "the resolver thread");
   const auto signalled = std::chrono::steady_clock::now();
   ::kill(s.pid(), c.signal);
   const ExitStatus status = s.waitForExit(3s);
@@ -233,13 +245,16 @@ TEST_P(BlockedSignalTest, EndsTheProgramQuietly) {
   EXPECT_FALSE(showsKeyPrompt(s.screen()));
 }
 
-const BlockingPoint lookUp{"NameLookUp", true};
-const BlockingPoint connecting{"Connect", false};
+const BlockingPoint lookUp{"NameLookUp", BlockingPoint::Kind::NameLookUp};
+const BlockingPoint connecting{"Connect", BlockingPoint::Kind::Connect};
+const BlockingPoint printServer{"PrintServerAnswer", BlockingPoint::Kind::PrintServerAnswer};
 
 INSTANTIATE_TEST_SUITE_P(Network, BlockedSignalTest,
                          ::testing::Values(SignalCase{lookUp, SIGTERM}, SignalCase{lookUp, SIGHUP},
                                            SignalCase{lookUp, SIGQUIT}, SignalCase{connecting, SIGTERM},
-                                           SignalCase{connecting, SIGHUP}, SignalCase{connecting, SIGQUIT}),
+                                           SignalCase{connecting, SIGHUP}, SignalCase{connecting, SIGQUIT},
+                                           SignalCase{printServer, SIGTERM}, SignalCase{printServer, SIGHUP},
+                                           SignalCase{printServer, SIGQUIT}),
                          [](const auto& info) {
                            return info.param.point.name + ::sigabbrev_np(info.param.signal);
                          });
