@@ -14,8 +14,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "bench/headless_run.h"
 #include "bench/measures.h"
 #include "bench/pty_program.h"
+#include "bench/recording_port.h"
 #include "print/print_job.h"
 #include "tests/support/exec_arguments.h"
 
@@ -41,17 +43,6 @@ std::string keysOfRun() {
   }
   return keys;
 }
-
-class RecordingPort final : public PrinterPort {
- public:
-  std::optional<DeviceFault> open() override { return std::nullopt; }
-  std::optional<DeviceFault> writeByte(std::uint8_t byte) override {
-    bytes.push_back(static_cast<char>(byte));
-    return std::nullopt;
-  }
-  void close() override {}
-  std::string bytes;
-};
 
 // What the printer gets in the run, from the program's own print job.
 std::string printerBytesOfRun(const Settings& settings) {
@@ -126,12 +117,13 @@ class DrainedTerminal {
   std::thread drainer_;
 };
 
-// One run in a session of its own (no controlling terminal), from the fork
-// to its end, in seconds. Standard output and error go to `output`.
-double timedHeadlessRun(const std::vector<std::string>& command, const Setup& setup, const std::string& printer,
-                        const std::filesystem::path& input, const std::filesystem::path& output) {
+}  // namespace
+
+double timedHeadlessRun(const std::vector<std::string>& command, const Setup& setup,
+                        std::vector<std::string> environment, const std::filesystem::path& input,
+                        const std::filesystem::path& output) {
   std::vector<std::string> arguments = command;
-  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "LPT1=" + printer};
+  environment.insert(environment.end(), {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"});
   std::vector<char*> argv = testing::execPointers(arguments);
   std::vector<char*> envp = testing::execPointers(environment);
   const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
@@ -158,8 +150,6 @@ double timedHeadlessRun(const std::vector<std::string>& command, const Setup& se
   return seconds;
 }
 
-}  // namespace
-
 Figure envelopesPerSecond(const Setup& setup, PrinterKind printer) {
   const std::filesystem::path keys = setup.directory / "keys";
   const std::filesystem::path jobs = setup.directory / "printer-bytes";
@@ -172,7 +162,7 @@ Figure envelopesPerSecond(const Setup& setup, PrinterKind printer) {
   if (printer == PrinterKind::PseudoTerminal) terminal.emplace();
   const std::string device = terminal ? terminal->path() : "/dev/null";
   const auto timedRun = [&](const std::vector<std::string>& command) {
-    const double seconds = timedHeadlessRun(command, setup, device, keys, output);
+    const double seconds = timedHeadlessRun(command, setup, {"LPT1=" + device}, keys, output);
     if (terminal) terminal->expectBytes(bytes.size());
     return envelopeCount / seconds;
   };

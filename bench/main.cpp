@@ -49,6 +49,7 @@ int run(const Setup& setup) {
   printRow(startUpTime(setup));
   printRow(envelopesPerSecond(setup, PrinterKind::Null));
   printRow(envelopesPerSecond(setup, PrinterKind::PseudoTerminal));
+  printRow(envelopeThroughPrintServer(setup));
   printRow(peakResidentMemory(setup));
   printRow(installedSize(setup));
   for (const Figure& figure : terminationTimes(setup)) printRow(figure);

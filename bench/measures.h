@@ -62,5 +62,8 @@ std::vector<Figure> terminationTimes(const Setup& setup);
 
 enum class PrinterKind { Null, PseudoTerminal };
 Figure envelopesPerSecond(const Setup& setup, PrinterKind printer);
+// From the start to the end of a run printing one envelope to a raw queue
+// of a private print server, against lp -o raw of the same bytes.
+Figure envelopeThroughPrintServer(const Setup& setup);
 
 }  // namespace quimbrel::bench
