@@ -18,7 +18,7 @@ struct Words {
   std::string_view text;
 };
 
-constexpr std::array<Words, 37> causeWords = {{
+constexpr std::array<Words, 38> causeWords = {{
     {Failure::NoCurrentDirectory, "cannot tell the current folder: {why}"},
     {Failure::SettingsMissing, "env.dat not found in {on} (the settings file: see quimbrel(1))"},
     {Failure::SettingsPathNotFound, "env.dat in {on}: {why} (the settings file: see quimbrel(1))"},
@@ -43,6 +43,7 @@ constexpr std::array<Words, 37> causeWords = {{
     {Failure::SettingsTextTooLong, "env.dat: the font mode is longer than 32767 characters"},
     {Failure::SettingsNumberTooLong, "env.dat: a number is longer than 32767 characters"},
     {Failure::SettingsTooLong, "env.dat: no three settings in its first mebibyte"},
+    {Failure::SettingsNoMemory, "env.dat: not enough memory left to read its settings"},
     {Failure::TerminalTooSmall,
      "the terminal is {on}: too small for the form, which needs 80 columns and 24 rows"},
     {Failure::InputEnded,

@@ -33,6 +33,7 @@ enum class Failure : std::uint8_t {
   SettingsTextTooLong,
   SettingsNumberTooLong,
   SettingsTooLong,
+  SettingsNoMemory,
   TerminalTooSmall,
   InputEnded,
   PrinterMissing,

@@ -1,5 +1,7 @@
 #include "settings/field_reader.h"
 
+#include <new>
+
 #include "settings/number_value.h"
 
 namespace quimbrel {
@@ -166,11 +168,23 @@ float FieldReader::readNumberField(Step step) {
   return numberValue(collector.bytes, step);
 }
 
+// A machine short of memory can refuse a field's bytes before its bound is
+// reached: that too is the memory for text exhausted, at the field's step.
+template <typename Read>
+auto withinTextMemory(Step step, Read read) {
+  try {
+    return read();
+  } catch (const std::bad_alloc&) {
+    throw FatalError(code::outOfStringSpace, step, Cause{Failure::SettingsNoMemory});
+  }
+}
+
 Settings readSettingsFields(FieldReader& reader) {
   Settings settings;
-  settings.fontMode = reader.readTextField(Step::ReadFontMode);
-  settings.topLines = reader.readNumberField(Step::ReadTopLines);
-  settings.leftMargin = reader.readNumberField(Step::ReadLeftMargin);
+  settings.fontMode = withinTextMemory(Step::ReadFontMode, [&] { return reader.readTextField(Step::ReadFontMode); });
+  settings.topLines = withinTextMemory(Step::ReadTopLines, [&] { return reader.readNumberField(Step::ReadTopLines); });
+  settings.leftMargin =
+      withinTextMemory(Step::ReadLeftMargin, [&] { return reader.readNumberField(Step::ReadLeftMargin); });
   return settings;
 }
 
