@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
+#include "errors/endings.h"
 #include "errors/signals.h"
+#include "print/name_lookup.h"
 
 namespace quimbrel {
 namespace {
@@ -28,8 +31,11 @@ constexpr std::array<DeviceFault, 4> faultOfStage = {
 constexpr std::chrono::milliseconds firstBusyPause{20};
 constexpr std::chrono::milliseconds longestBusyPause{500};
 
-int milliseconds(std::chrono::milliseconds wait) {
-  return static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 3'600'000));
+// What is left until the deadline, for the library's connect (at least 1:
+// the library takes 0 as no wait at all).
+int millisecondsUntil(host::Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - host::Clock::now()).count();
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left, 1, 3'600'000));
 }
 
 bool accepted(ipp_status_t status) { return status < IPP_STATUS_REDIRECTION_OTHER_SITE; }
@@ -43,14 +49,47 @@ CupsDestination::CupsDestination(CupsTarget target, std::chrono::milliseconds co
 CupsDestination::~CupsDestination() { close(); }
 
 // A queue is asked for at its server; a printer is reached at its own
-// address, the destination coming from the URI alone.
-http_t* CupsDestination::openConnection() const {
-  if (target_.kind == CupsTarget::Kind::Queue) {
-    return cups_->httpConnect2(cups_->cupsServer(), cups_->ippPort(), nullptr, AF_UNSPEC, cups_->cupsEncryption(), 1,
-                               milliseconds(connectWait_), signals::connectCancelFlag());
+// address, taken from its URI.
+CupsDestination::Endpoint CupsDestination::endpoint() const {
+  if (target_.kind == CupsTarget::Kind::Queue) return {cups_->cupsServer(), cups_->ippPort(), cups_->cupsEncryption()};
+  char scheme[16];
+  char user[256];
+  char host[256];
+  char resource[1024];
+  int port = 0;
+  if (cups_->httpSeparateURI(HTTP_URI_CODING_ALL, target_.name.c_str(), scheme, sizeof scheme, user, sizeof user, host,
+                             sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK) {
+    return {};
   }
-  return cups_->cupsConnectDest(dest_, CUPS_DEST_FLAGS_DEVICE, milliseconds(connectWait_), signals::connectCancelFlag(),
-                                nullptr, 0, nullptr, nullptr);
+  return {host, port, std::string_view(scheme) == "ipps" ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED};
+}
+
+// The addresses are looked up here, within the connect wait: the library's
+// own look-up has no bound and sits through termination signals. A local
+// socket (a path) needs none.
+http_t* CupsDestination::openConnection() {
+  const Endpoint server = endpoint();
+  if (server.host.empty()) return nullptr;
+  const host::Clock::time_point deadline = host::Clock::now() + connectWait_;
+  std::vector<http_addrlist_t> addresses;
+  if (!server.host.starts_with('/')) {
+    const host::AddressList found = host::lookUpStreamAddresses(server.host, std::to_string(server.port), deadline);
+    if (!found.first) {
+      timedOut_ = found.timedOut;
+      connectFailure_ = found.timedOut ? "the name look-up had no answer in time" : found.failure;
+      return nullptr;
+    }
+    for (const addrinfo* address = found.first.get(); address != nullptr; address = address->ai_next) {
+      http_addrlist_t entry{};
+      std::memcpy(&entry.addr, address->ai_addr, std::min<std::size_t>(address->ai_addrlen, sizeof entry.addr));
+      addresses.push_back(entry);
+    }
+    for (std::size_t i = 0; i + 1 < addresses.size(); ++i) addresses[i].next = &addresses[i + 1];
+  }
+  // The library copies the list.
+  return cups_->httpConnect2(server.host.c_str(), server.port, addresses.empty() ? nullptr : addresses.data(),
+                             AF_UNSPEC, server.encryption, 1,
+                             millisecondsUntil(deadline), signals::connectCancelFlag());
 }
 
 std::optional<CupsFailure> CupsDestination::connect() {
@@ -141,12 +180,7 @@ std::optional<CupsFailure> CupsDestination::finishJob() {
 void CupsDestination::close() noexcept {
   if (cups_ == nullptr) return;
   closeConnection();
-  if (unfinishedJob_ != 0 && !signals::terminationRequested() && (connection_ = openConnection()) != nullptr) {
-    watchConnection();
-    startAnswerWait();
-    cups_->cupsCancelDestJob(connection_, dest_, unfinishedJob_);
-    closeConnection();
-  }
+  if (unfinishedJob_ != 0 && !signals::terminationRequested()) cancelUnfinishedJob();
   unfinishedJob_ = 0;
   if (info_ != nullptr) cups_->cupsFreeDestInfo(info_);
   info_ = nullptr;
@@ -168,6 +202,20 @@ void CupsDestination::closeConnection() {
   signals::shutDownOnTermination(-1);
   if (connection_ != nullptr) cups_->httpClose(connection_);
   connection_ = nullptr;
+}
+
+// A termination request during the look-up ends the attempt.
+void CupsDestination::cancelUnfinishedJob() noexcept {
+  try {
+    connection_ = openConnection();
+  } catch (const QuietEnding&) {
+    return;
+  }
+  if (connection_ == nullptr) return;
+  watchConnection();
+  startAnswerWait();
+  cups_->cupsCancelDestJob(connection_, dest_, unfinishedJob_);
+  closeConnection();
 }
 
 // Before each request: the library may have connected again since the last
@@ -200,6 +248,7 @@ CupsFailure CupsDestination::failureAt(Stage stage) {
 // sending, or a wait given up, leaves the status of the last request
 // (often a success), and the connection's own error says what happened.
 std::string CupsDestination::failureWords() const {
+  if (!connectFailure_.empty()) return connectFailure_;
   if (!timedOut_ && lostConnection_ == 0 && !accepted(cups_->cupsLastError())) return cups_->cupsLastErrorString();
   const int error = lostConnection_ != 0 ? lostConnection_ : connection_ != nullptr ? cups_->httpError(connection_) : 0;
   return error != 0 ? std::strerror(error) : cups_->cupsLastErrorString();

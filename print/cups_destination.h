@@ -60,10 +60,17 @@ class CupsDestination {
  private:
   enum class Stage { Connect, StartJob, Write, Finish };
 
-  http_t* openConnection() const;
+  struct Endpoint {
+    std::string host;  // empty when the printer's URI does not parse
+    int port = 0;
+    http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
+  };
+  Endpoint endpoint() const;
+  http_t* openConnection();
   bool serverAnswers();
   CupsFailure failureAt(Stage stage);
   std::string failureWords() const;
+  void cancelUnfinishedJob() noexcept;
   void watchConnection();
   void closeConnection();
   void startAnswerWait();
@@ -81,6 +88,7 @@ class CupsDestination {
   host::Clock::time_point answerDeadline_{};
   bool timedOut_ = false;
   int lostConnection_ = 0;  // the errno of a write that lost the connection
+  std::string connectFailure_;  // why the server's name did not resolve
 };
 
 }  // namespace quimbrel

@@ -16,7 +16,7 @@ namespace quimbrel {
   X(cupsCreateDestJob) X(cupsDoRequest) X(cupsEncryption) X(cupsFinishDestDocument) X(cupsFreeDestInfo)   \
   X(cupsFreeDests) X(cupsGetDestWithURI) X(cupsGetNamedDest) X(cupsLastError) X(cupsLastErrorString)      \
   X(cupsServer) X(cupsStartDestDocument) X(cupsWriteRequestData) X(httpClose) X(httpConnect2) X(httpError) \
-  X(httpFlushWrite) X(httpGetFd) X(httpGetStatus) X(httpSetTimeout) X(ippDelete) X(ippNewRequest) X(ippPort)
+  X(httpFlushWrite) X(httpGetFd) X(httpSeparateURI) X(httpGetStatus) X(httpSetTimeout) X(ippDelete) X(ippNewRequest) X(ippPort)
 
 struct CupsLibrary {
 #define QUIMBREL_CUPS_MEMBER(name) decltype(&::name) name;

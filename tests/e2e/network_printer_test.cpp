@@ -187,10 +187,10 @@ TEST_F(NetworkPrinterTest, ANameLookUpWithoutAnAnswerEndsAtTheConnectWait) {
 
 struct BlockingPoint {
   std::string name;
-  // A name look-up that never answers, a connection to a printer that
-  // never answers, or a print server that takes the connection and never
-  // answers a request.
-  enum class Kind { NameLookUp, Connect, PrintServerAnswer } kind;
+  // A name look-up that never answers (of a raw printer, or of the print
+  // server), a connection to a printer that never answers, or a print
+  // server that takes the connection and never answers a request.
+  enum class Kind { NameLookUp, PrintServerNameLookUp, Connect, PrintServerAnswer } kind;
 };
 
 struct SignalCase {
@@ -216,9 +216,11 @@ class BlockedSignalTest : public NetworkPrinterTest, public ::testing::WithParam
 // signal to the end is printed for the record.
 TEST_P(BlockedSignalTest, EndsTheProgramQuietly) {
   const SignalCase& c = GetParam();
-  const bool nameLookUp = c.point.kind == BlockingPoint::Kind::NameLookUp;
+  const bool nameLookUp =
+      c.point.kind == BlockingPoint::Kind::NameLookUp || c.point.kind == BlockingPoint::Kind::PrintServerNameLookUp;
   if (nameLookUp && ::geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
-  const bool printServer = c.point.kind == BlockingPoint::Kind::PrintServerAnswer;
+  const bool printServer = c.point.kind == BlockingPoint::Kind::PrintServerAnswer ||
+                           c.point.kind == BlockingPoint::Kind::PrintServerNameLookUp;
   const testing::LocalListener silent(printServer ? testing::LocalListener::Queue::Open
                                                   : testing::LocalListener::Queue::Full);
   LaunchOptions options = programOptions();
@@ -226,7 +228,8 @@ TEST_P(BlockedSignalTest, EndsTheProgramQuietly) {
   if (nameLookUp) options = withHangingNameLookUp(options, directory());
   if (printServer) {
     options.environment["LPT1"] = "cups:envelopes";
-    options.environment["CUPS_SERVER"] = silent.address();
+    options.environment["CUPS_SERVER"] =
+        nameLookUp ? "print-server-behind-a-silent-name-server:631" : silent.address();
     options.environment["HOME"] = directory().string();
   }
   PtySession& s = startProgram(options);
@@ -248,13 +251,15 @@ TEST_P(BlockedSignalTest, EndsTheProgramQuietly) {
 const BlockingPoint lookUp{"NameLookUp", BlockingPoint::Kind::NameLookUp};
 const BlockingPoint connecting{"Connect", BlockingPoint::Kind::Connect};
 const BlockingPoint printServer{"PrintServerAnswer", BlockingPoint::Kind::PrintServerAnswer};
+const BlockingPoint printServerLookUp{"PrintServerNameLookUp", BlockingPoint::Kind::PrintServerNameLookUp};
 
 INSTANTIATE_TEST_SUITE_P(Network, BlockedSignalTest,
                          ::testing::Values(SignalCase{lookUp, SIGTERM}, SignalCase{lookUp, SIGHUP},
                                            SignalCase{lookUp, SIGQUIT}, SignalCase{connecting, SIGTERM},
                                            SignalCase{connecting, SIGHUP}, SignalCase{connecting, SIGQUIT},
                                            SignalCase{printServer, SIGTERM}, SignalCase{printServer, SIGHUP},
-                                           SignalCase{printServer, SIGQUIT}),
+                                           SignalCase{printServer, SIGQUIT}, SignalCase{printServerLookUp, SIGTERM},
+                                           SignalCase{printServerLookUp, SIGHUP}, SignalCase{printServerLookUp, SIGQUIT}),
                          [](const auto& info) {
                            return info.param.point.name + ::sigabbrev_np(info.param.signal);
                          });
