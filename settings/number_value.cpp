@@ -144,12 +144,24 @@ DecimalDigits readDecimal(BlankSkippingCursor& cursor) {
   return digits;
 }
 
+// 10 to a whole power by squaring: exact up to 10^27, and beyond within a
+// few units of the last of its 64 bits, far finer than the double and the
+// single it is rounded to. The C library's powl would bring in the maths
+// library, a shared library of its own loaded at every start.
+long double tenToThe(std::int64_t exponent) {
+  long double power = 1.0L;
+  for (long double factor = 10.0L; exponent > 0; exponent >>= 1, factor *= factor) {
+    if (exponent & 1) power *= factor;
+  }
+  return power;
+}
+
 // Formed in extended precision, so that only the rounding to double loses
 // accuracy.
 long double extendedMagnitude(const DecimalDigits& digits) {
   if (digits.mantissa == 0) return 0.0L;
   const long double mantissa = static_cast<long double>(digits.mantissa);
-  const long double scale = std::pow(10.0L, static_cast<long double>(std::abs(digits.powerOfTen)));
+  const long double scale = tenToThe(std::abs(digits.powerOfTen));
   return digits.powerOfTen >= 0 ? mantissa * scale : mantissa / scale;
 }
 
