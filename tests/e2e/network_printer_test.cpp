@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <regex>
 #include <thread>
@@ -156,9 +157,16 @@ TEST_F(NetworkPrinterTest, AResetAtTheEndOfTheRunIsReported) {
   EXPECT_EQ(printable(printer.received(sampleJob.size())), printable(sampleJob));
 }
 
+// Whether this machine lets the tests give a program a mount namespace of
+// its own (root, and a kernel or container that allows it).
+bool mountNamespacesAvailable() {
+  static const bool available = ::geteuid() == 0 && std::system("/usr/bin/unshare --mount /bin/true 2>/dev/null") == 0;
+  return available;
+}
+
 // A name look-up that never answers: the hosts file the resolver reads
 // first is a FIFO without a writer, in a mount namespace of the program's
-// own (so nothing else on the machine sees it), which needs root.
+// own, so nothing else on the machine sees it.
 LaunchOptions withHangingNameLookUp(LaunchOptions options, const std::filesystem::path& folder) {
   const std::filesystem::path hosts = folder / "hosts";
   ::mkfifo(hosts.c_str(), 0600);
@@ -173,7 +181,7 @@ LaunchOptions withHangingNameLookUp(LaunchOptions options, const std::filesystem
 // The look-up shares the connect wait of 10 seconds: without a signal the
 // job ends as a printer that does not answer.
 TEST_F(NetworkPrinterTest, ANameLookUpWithoutAnAnswerEndsAtTheConnectWait) {
-  if (::geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
+  if (!mountNamespacesAvailable()) GTEST_SKIP() << "no mount namespace of its own can be made here";
   PtySession& s = startProgram(withHangingNameLookUp(programOptions(), directory()));
   typeAddress(s, sampleAddress);
   s.type("y");
@@ -218,7 +226,7 @@ TEST_P(BlockedSignalTest, EndsTheProgramQuietly) {
   const SignalCase& c = GetParam();
   const bool nameLookUp =
       c.point.kind == BlockingPoint::Kind::NameLookUp || c.point.kind == BlockingPoint::Kind::PrintServerNameLookUp;
-  if (nameLookUp && ::geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
+  if (nameLookUp && !mountNamespacesAvailable()) GTEST_SKIP() << "no mount namespace of its own can be made here";
   const bool printServer = c.point.kind == BlockingPoint::Kind::PrintServerAnswer ||
                            c.point.kind == BlockingPoint::Kind::PrintServerNameLookUp;
   const testing::LocalListener silent(printServer ? testing::LocalListener::Queue::Open

@@ -219,6 +219,7 @@ TEST_F(CupsPortTest, WhatCannotTakeAJobIsUnavailableWithNothingSent) {
     int code;
   } cases[] = {
       {"queue unknown", "cups:nosuch", server.address(), false, 68},
+      {"no default destination", "cups:", server.address(), false, 68},
       {"queue not accepting jobs", "cups:office", server.address(), true, 68},
       {"server down", "cups:office", "127.0.0.1:" + std::to_string(testing::freeLoopbackPort()), false, 68},
       {"printer not reachable", "ipp://127.0.0.1:" + std::to_string(testing::freeLoopbackPort()) + "/ipp/print",
