@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <cups/cups.h>
@@ -136,6 +137,27 @@ TEST_F(CupsPortTest, TwoEnvelopesAreTwoNamedJobsOfTheQueueByteForByte) {
   jobsOf("office", titles);
   EXPECT_EQ(titles, (std::vector<std::string>{"Envelope 1 (quimbrel)", "Envelope 2 (quimbrel)",
                                               "Envelope 1 (quimbrel)", "Envelope 2 (quimbrel)"}));
+}
+
+// The user may take long over the next envelope; the server closes a
+// connection left idle (here after a second), and the next job goes over
+// a new one.
+TEST(CupsQueue, TheNextEnvelopeGoesOutAfterTheServerClosedTheIdleConnection) {
+  const testing::TempDir home;
+  LoopbackPrinter printer;
+  PrivatePrintServer server("Timeout 1\n");
+  ASSERT_EQ(server.failure(), "");
+  ASSERT_TRUE(server.addRawQueue("office", printer.uri()));
+  useServer(server.address(), home.path());
+  CupsPort port({CupsTarget::Kind::Queue, "office"});
+  PrinterChannel channel(port);
+  printEnvelope(settings, firstAddress, channel);
+  std::this_thread::sleep_for(3s);
+  EXPECT_NO_THROW(printEnvelope(settings, secondAddress, channel));
+  channel.finish();
+  const std::vector<std::string> jobs = printer.jobs(2, arrivalWait);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[1], jobBytes(secondAddress));
 }
 
 // The envelope is PCL; a printer that does not list PCL gets raw data.

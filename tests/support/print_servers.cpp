@@ -193,7 +193,7 @@ std::vector<std::string> LoopbackPrinter::jobs(std::size_t count, std::chrono::m
 // Every path under the folder, the listening address on loopback only, no
 // announcements and no web pages; a job the device fails is aborted rather
 // than retried, and file: devices are allowed.
-PrivatePrintServer::PrivatePrintServer() {
+PrivatePrintServer::PrivatePrintServer(const std::string& moreConfiguration) {
   const fs::path dir = dir_.path();
   // When the server runs as root its backends run as another user, who
   // must reach the folder.
@@ -204,7 +204,8 @@ PrivatePrintServer::PrivatePrintServer() {
   writeFile(dir / "cupsd.conf", "Listen 127.0.0.1:" + std::to_string(port_) +
                                     "\nBrowsing Off\nWebInterface No\nErrorPolicy abort-job\nLogLevel warn\n"
                                     "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
-                                    "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n");
+                                    "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n" +
+                                    moreConfiguration);
   writeFile(dir / "cups-files.conf",
             "ServerRoot " + dir.string() + "\nRequestRoot " + (dir / "spool").string() + "\nCacheDir " +
                 (dir / "cache").string() + "\nStateDir " + (dir / "state").string() + "\nTempDir " +

@@ -75,7 +75,8 @@ class LoopbackPrinter {
 // configuration. `failure()` says why it did not start, empty when it runs.
 class PrivatePrintServer {
  public:
-  PrivatePrintServer();
+  // `moreConfiguration`: lines added to its cupsd.conf.
+  explicit PrivatePrintServer(const std::string& moreConfiguration = "");
   ~PrivatePrintServer();
   PrivatePrintServer(const PrivatePrintServer&) = delete;
   PrivatePrintServer& operator=(const PrivatePrintServer&) = delete;
