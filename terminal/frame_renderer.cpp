@@ -49,9 +49,11 @@ bool drawsInColour(const TerminalCapabilities& terminal) {
          !terminal.setBackground.empty();
 }
 
-// DECSCUSR styles.
+// DECSCUSR styles: 0 the terminal's default, then blinking and steady
+// block, underline and bar.
 constexpr int steadyBlock = 2;
 constexpr int steadyUnderline = 4;
+constexpr int largestCursorStyle = 6;
 
 }  // namespace
 
@@ -128,15 +130,22 @@ void FrameRenderer::repaint(int rowCount, int columnCount) {
   pen_.reset();
 }
 
-std::string FrameRenderer::giveBack() {
+std::string FrameRenderer::giveBack(std::optional<int> cursorStyle) {
   std::string out;
   if (!drawn_ && !shape_) return out;
   if (drawn_) {
     resetPen(out);
     leaveCleanLine(out);
   }
-  out += expanded(capabilities_.resetCursorStyle);
-  out += expanded(capabilities_.normalCursor);
+  // The style last: the normal cursor of some terminals stops its blinking.
+  const bool styleKnown = cursorStyle && *cursorStyle >= 0 && *cursorStyle <= largestCursorStyle;
+  if (styleKnown && !capabilities_.setCursorStyle.empty()) {
+    out += expanded(capabilities_.normalCursor);
+    out += expanded(capabilities_.setCursorStyle, *cursorStyle);
+  } else {
+    out += expanded(capabilities_.resetCursorStyle);
+    out += expanded(capabilities_.normalCursor);
+  }
   drawn_ = false;
   repaintDue_ = true;
   pen_.reset();

@@ -41,10 +41,11 @@ class FrameRenderer {
 
   // The bytes that hand the terminal back: pen reset, the cursor at column
   // 1 of a clean line below everything shown (the rest of the screen
-  // erased), visible in its normal shape. When nothing was drawn the cursor
-  // stays where other output left it; when the cursor was never hidden
-  // either, nothing at all.
-  std::string giveBack();
+  // erased), visible in `cursorStyle` (a DECSCUSR style, the one the
+  // terminal had) or else in its normal shape. When nothing was drawn the
+  // cursor stays where other output left it; when the cursor was never
+  // hidden either, nothing at all.
+  std::string giveBack(std::optional<int> cursorStyle = std::nullopt);
 
   // What hands the terminal back when the program ends abnormally and the
   // frames are not known to have arrived: the line-drawing set left, the

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -137,6 +138,7 @@ std::unique_ptr<Terminal> Terminal::adopt(int fd, TextConsole& model) {
   std::unique_ptr<Terminal> terminal(new Terminal(fd, model, found, std::move(capabilities), keys));
   guard.released = true;
   if (!terminal->enterRawMode()) throw setupError("cannot set the terminal modes", errno);
+  terminal->askCursorStyle();
   return terminal;
 }
 
@@ -178,8 +180,39 @@ void Terminal::handleSignals() {
 void Terminal::giveBack() {
   if (givenBack_) return;
   givenBack_ = true;
-  writeAll(renderer_.giveBack());
+  awaitCursorStyleAnswer();
+  writeAll(renderer_.giveBack(decoder_.reportedCursorStyle()));
   restoreFoundModes();
+}
+
+// The cursor's shape goes back to the user's at the end: the terminal is
+// asked for it now, and the keyboard's decoder takes the answer whenever
+// it comes. Only a terminal that can set the shape is asked; the Linux
+// console, for one, reads the question as a palette change.
+void Terminal::askCursorStyle() {
+  if (renderer_.capabilities().setCursorStyle.empty()) return;
+  writeAll(std::string(cursorStyleQuestion));
+  cursorStyleAsked_ = true;
+}
+
+// An answer still due must not reach the shell as typed text: it is given
+// a moment, then everything not yet read is dropped. Keys that come
+// meanwhile go nowhere: the program is ending.
+void Terminal::awaitCursorStyleAnswer() {
+  using namespace std::chrono;
+  constexpr milliseconds patience(100);
+  if (!cursorStyleAsked_ || decoder_.cursorStyleReplied()) return;
+  const steady_clock::time_point deadline = steady_clock::now() + patience;
+  while (!decoder_.cursorStyleReplied()) {
+    const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+    pollfd input{fd_, POLLIN, 0};
+    if (left <= 0 || poll(&input, 1, static_cast<int>(left)) <= 0) break;
+    std::array<char, 256> bytes;
+    const ssize_t count = read(fd_, bytes.data(), bytes.size());
+    if (count <= 0) break;
+    decoder_.decode(std::string_view(bytes.data(), static_cast<std::size_t>(count)));
+  }
+  tcflush(fd_, TCIFLUSH);
 }
 
 // At once, not after the output has drained: raw mode leaves the output
@@ -203,7 +236,7 @@ void Terminal::restoreFoundModes() {
 // The terminal goes back to the shell as found, and the process stops; it
 // goes on here after SIGCONT.
 void Terminal::stopUntilContinued() {
-  writeAll(renderer_.giveBack());
+  writeAll(renderer_.giveBack(decoder_.reportedCursorStyle()));
   restoreFoundModes();
   raise(SIGSTOP);
 }

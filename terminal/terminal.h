@@ -41,14 +41,17 @@ class Terminal final : public Display {
   // One write of the frame; nothing once given back.
   void present() override;
   void handleSignals() override;
-  // Termios as found, pen reset, cursor visible in its normal shape, the
-  // cursor left where the model's cursor stands. Safe to call twice.
+  // Termios as found, pen reset, cursor visible in the shape the terminal
+  // said it had at the start (else its normal shape), the cursor left
+  // where the model's cursor stands. Safe to call twice.
   void giveBack();
 
  private:
   Terminal(int fd, TextConsole& model, const termios& found, TerminalCapabilities capabilities,
            const std::vector<KeyString>& keys);
 
+  void askCursorStyle();
+  void awaitCursorStyleAnswer();
   bool enterRawMode();
   void restoreFoundModes();
   void stopUntilContinued();
@@ -61,6 +64,7 @@ class Terminal final : public Display {
   FrameRenderer renderer_;
   KeyDecoder decoder_;
   bool givenBack_ = false;
+  bool cursorStyleAsked_ = false;
   int abnormalEndRegistration_ = -1;
 };
 

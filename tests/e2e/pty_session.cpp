@@ -196,7 +196,14 @@ void PtySession::openTerminal(const LaunchOptions& options) {
   if (tcgetattr(terminalSlave_, &modesAtStart_) != 0) fail("tcgetattr");
   screen_ = std::make_unique<VirtualScreen>(options.rows, options.columns);
   // Answers to the program's status queries go back as a terminal's would.
-  screen_->onReply([this](std::string_view reply) { type(reply); });
+  repliesHeld_ = options.repliesHeld;
+  screen_->onReply([this](std::string_view reply) {
+    if (repliesHeld_) {
+      heldReplies_ += reply;
+    } else {
+      type(reply);
+    }
+  });
 }
 
 // The printer line is a second pseudo-terminal, in raw mode unless asked
@@ -451,6 +458,18 @@ void PtySession::resize(int rows, int columns) {
 void PtySession::drawOverScreen(std::string_view bytes) {
   if (!screen_) throw std::logic_error("this session has no terminal");
   screen_->feed(bytes);
+}
+
+void PtySession::releaseReplies() {
+  repliesHeld_ = false;
+  type(heldReplies_);
+  heldReplies_.clear();
+}
+
+int PtySession::unreadInput() const {
+  int count = 0;
+  if (terminalSlave_ < 0 || ioctl(terminalSlave_, FIONREAD, &count) != 0) fail("FIONREAD");
+  return count;
 }
 
 termios PtySession::modesNow() const {

@@ -63,6 +63,9 @@ struct LaunchOptions {
   // False: the printer line keeps the modes a new terminal line has (as a
   // console or a serial terminal would), for the program to change.
   bool printerLineRaw = true;
+  // True: the terminal's answers to status queries wait for
+  // releaseReplies(), as from a slow or a silent terminal.
+  bool repliesHeld = false;
 };
 
 struct ExitStatus {
@@ -125,6 +128,10 @@ class PtySession {
   // Bytes into the emulator alone, as if another program had drawn on the
   // terminal behind this one's back.
   void drawOverScreen(std::string_view bytes);
+  // The answers held so far go to the program, and later ones at once.
+  void releaseReplies();
+  // Bytes typed that nobody has read yet: what a shell would read next.
+  int unreadInput() const;
 
   const VirtualScreen& screen() const;
   const std::string& terminalOutput() const { return terminalOutput_; }  // raw bytes
@@ -167,6 +174,8 @@ class PtySession {
   termios modesAtStart_{};
   termios printerModesAtStart_{};
   bool terminalStalled_ = false;
+  bool repliesHeld_ = false;
+  std::string heldReplies_;
   std::unique_ptr<VirtualScreen> screen_;
   std::string terminalOutput_;
   std::string printerBytes_;

@@ -49,6 +49,7 @@ struct VirtualScreenCallbacks {
     switch (prop) {
       case VTERM_PROP_CURSORVISIBLE: screen.cursorVisible_ = value->boolean != 0; break;
       case VTERM_PROP_CURSORSHAPE: screen.cursorShape_ = shapeOf(value->number); break;
+      case VTERM_PROP_CURSORBLINK: screen.cursorBlinking_ = value->boolean != 0; break;
       case VTERM_PROP_ALTSCREEN: screen.altScreenEntered_ = screen.altScreenEntered_ || value->boolean != 0; break;
       default: break;
     }

@@ -69,6 +69,7 @@ class VirtualScreen {
   int cursorColumn() const;
   bool cursorVisible() const { return cursorVisible_; }
   CursorShape cursorShape() const { return cursorShape_; }
+  bool cursorBlinking() const { return cursorBlinking_; }
   int bells() const { return bells_; }
   bool altScreenEverEntered() const { return altScreenEntered_; }
 
@@ -87,6 +88,7 @@ class VirtualScreen {
   std::function<void(std::string_view)> reply_;
   bool cursorVisible_ = true;
   CursorShape cursorShape_ = CursorShape::Block;
+  bool cursorBlinking_ = true;
   int bells_ = 0;
   bool altScreenEntered_ = false;
 };

@@ -160,7 +160,8 @@ TEST(Terminal, RawModeWhileInUseAndTheModesAsFoundAfterwards) {
   EXPECT_EQ(raw.c_oflag, found.c_oflag);
   EXPECT_EQ(raw.c_cc[VMIN], 1);
   EXPECT_EQ(raw.c_cc[VTIME], 0);
-  EXPECT_EQ(pty.drain(), "") << "nothing is drawn before the first frame";
+  // Nothing is drawn before the first frame; the cursor's style is asked for.
+  EXPECT_EQ(pty.drain(), cursorStyleQuestion);
 
   drawForm(model);
   terminal->present();
