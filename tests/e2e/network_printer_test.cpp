@@ -157,6 +157,34 @@ TEST_F(NetworkPrinterTest, AResetAtTheEndOfTheRunIsReported) {
   EXPECT_EQ(printable(printer.received(sampleJob.size())), printable(sampleJob));
 }
 
+// The real program through a print server's queue: each envelope is a job
+// of its own, handed over as soon as it is confirmed, so it reaches the
+// printer whole while the program waits at the next question.
+TEST_F(NetworkPrinterTest, EachEnvelopeThroughAQueueIsAJobThatReachesThePrinterWhole) {
+  testing::LoopbackPrinter printer;
+  testing::PrivatePrintServer server;
+  ASSERT_EQ(server.failure(), "");
+  ASSERT_TRUE(server.addRawQueue("office", printer.uri()));
+  LaunchOptions options = programOptions();
+  options.environment["LPT1"] = "cups:office";
+  options.environment["CUPS_SERVER"] = server.address();
+  options.environment["HOME"] = directory().string();
+  PtySession& s = startProgram(options);
+  const Address second = {"Bo Example", "2 High Street", "Shelbyville", "", "USA"};
+  std::size_t envelopes = 0;
+  for (const Address& address : {sampleAddress, second}) {
+    typeAddress(s, address);
+    press(s, "y");
+    waitForAnotherEnvelope(s);
+    const std::vector<std::string> jobs = printer.jobs(++envelopes, 20s);
+    ASSERT_EQ(jobs.size(), envelopes);
+    EXPECT_EQ(printable(jobs.back()), printable(usualJob(address)));
+    press(s, envelopes == 1 ? "y" : "n");
+    if (envelopes == 1) s.waitUntil([&] { return awaitsLine(s.screen(), 1); }, "a fresh form");
+  }
+  expectTerminalAsFound(s, s.waitForExit());
+}
+
 // Whether this machine lets the tests give a program a mount namespace of
 // its own (root, and a kernel or container that allows it).
 bool mountNamespacesAvailable() {
