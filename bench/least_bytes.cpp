@@ -78,13 +78,16 @@ RowShift bestShift(const Row& before, const PictureCell* after, const TerminalSt
 // before it done. Every step goes forward, so one pass in order is enough.
 class Search {
  public:
-  Search(const Picture& before, const Picture& after, const TerminalStrings& terminal) : after_(after), t_(terminal) {
+  // With `shifting`, each row's best shift is taken as the way to draw it.
+  Search(const Picture& before, const Picture& after, const TerminalStrings& terminal, bool shifting)
+      : after_(after), t_(terminal) {
     for (int row = 0; row < benchRows; ++row) {
       Row cells;
       for (int column = 0; column < benchColumns; ++column) {
         cells[column] = {before.cells[row * benchColumns + column], false};
       }
-      const RowShift shift = bestShift(cells, &after.cells[row * benchColumns], terminal);
+      const RowShift shift =
+          shifting ? bestShift(cells, &after.cells[row * benchColumns], terminal) : RowShift{0, 0, cells};
       for (int column = 0; column < benchColumns; ++column) before_[row * benchColumns + column] = shift.row[column];
       if (shift.column > 0) {
         stop_[row * benchColumns + shift.column - 1] = true;
@@ -263,8 +266,15 @@ std::size_t glyphBytes(char32_t glyph) {
 
 std::size_t leastBytesToChange(const Picture& before, const Picture& after, const TerminalStrings& terminal,
                                std::optional<PictureCell> pen) {
-  Search search(before, after, terminal);
-  return search.run(before.cursor, pen);
+  // A row's shift is chosen by the glyphs it saves, before the search; the
+  // moves it may force (it cannot start from the wrap after a full row) are
+  // not weighed there, so drawing without any shift is searched as well.
+  std::size_t least = infinite;
+  for (const bool shifting : {true, false}) {
+    Search search(before, after, terminal, shifting);
+    least = std::min(least, search.run(before.cursor, pen));
+  }
+  return least;
 }
 
 std::size_t leastBytesToDraw(const Picture& picture, const TerminalStrings& terminal) {

@@ -33,7 +33,8 @@ std::size_t glyphBytes(char32_t glyph);  // in UTF-8
 // From `before` (the cursor at its place, the colours in force whichever
 // suit best, or `pen` when given) to `after` with the cursor at its place.
 // Each row may first have its cells shifted once (ich or dch) at its first
-// changed cell, the shift chosen by the cells it leaves to write. Then, in
+// changed cell, the shift chosen by the cells it leaves to write; the
+// drawing without shifts is searched too, and the lesser taken. Then, in
 // drawing order: cursor moves, colour changes, glyphs, runs of one glyph
 // (rep), runs of blanks erased in the background in force (ech, el, with
 // bce), the wrap after the last column taken as it comes.
