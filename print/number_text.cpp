@@ -125,11 +125,28 @@ void appendExponentForm(Text& text, const Decimal& value) {
   text += static_cast<char>('0' + magnitude % 10);
 }
 
+// A whole number of up to 7 digits is its own digits; margins nearly always
+// are one, and the text is made for every envelope.
+bool appendWholeNumber(Text& text, float magnitude) {
+  if (!(magnitude < 1e7f) || magnitude != std::floor(magnitude)) return false;
+  char digits[8];
+  int count = 0;
+  for (auto whole = static_cast<std::uint32_t>(magnitude); count == 0 || whole > 0; whole /= 10) {
+    digits[count++] = static_cast<char>('0' + whole % 10);
+  }
+  while (count > 0) text += digits[--count];
+  return true;
+}
+
 }  // namespace
 
 // The value is finite: the settings reader refuses what a single cannot hold.
 Text numberText(float value) {
   Text text(1, std::signbit(value) && value != 0.0f ? '-' : ' ');
+  if (appendWholeNumber(text, std::abs(value))) {
+    text += ' ';
+    return text;
+  }
   const Decimal rounded = roundedToSignificant(exactDecimal(std::abs(value)));
   const int n = static_cast<int>(rounded.digits.size());
   if (rounded.exponent >= -significantDigits && n + rounded.exponent <= significantDigits) {
