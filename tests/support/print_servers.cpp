@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 // Long enough for a loaded machine; the servers are ready in tens of
 // milliseconds.
 constexpr auto startWait = 15s;
+// A server that has not ended this long after it was asked to is killed.
+constexpr auto stopWait = 2s;
 
 sockaddr_in loopback(int port) {
   sockaddr_in address{};
@@ -79,9 +81,22 @@ bool waitUntilListening(pid_t pid, int port) {
   return false;
 }
 
+// Asks `target` (the process, or its group) to end, then kills what is left
+// of it: the IPP printer at times hangs in its own ending and would outlive
+// the test. The child is reaped only at the end, so that its id, the
+// group's too, cannot pass to another process meanwhile.
 void stop(pid_t pid, pid_t target) {
   if (pid <= 0) return;
   ::kill(target, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + stopWait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    siginfo_t ended{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid) {
+      break;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  ::kill(target, SIGKILL);
   int status = 0;
   ::waitpid(pid, &status, 0);
 }
