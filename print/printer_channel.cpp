@@ -1,5 +1,7 @@
 #include "print/printer_channel.h"
 
+#include <array>
+
 namespace quimbrel {
 namespace {
 
@@ -9,19 +11,36 @@ constexpr std::uint8_t backspace = 0x08;
 constexpr std::uint8_t firstCountedByte = 0x20;
 constexpr std::uint8_t lineWidth = 80;
 
+// The column after `bytes` when the column rules leave them as they are (no
+// CR, no BS, no break after 80 columns); nullopt otherwise.
+std::optional<std::uint8_t> columnAfterPlain(std::span<const std::uint8_t> bytes, std::uint8_t column) {
+  for (const std::uint8_t byte : bytes) {
+    if (byte == carriageReturn || byte == backspace) return std::nullopt;
+    if (byte >= firstCountedByte && ++column == lineWidth) return std::nullopt;
+  }
+  return column;
+}
+
 }  // namespace
 
-// A piece goes to the port in one call, its bytes still one write each.
+// A piece goes to the port in one call, its bytes still one write each;
+// most pieces need no byte added and go without a copy.
 void PrinterChannel::write(std::string_view text, Step step) {
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  if (const std::optional<std::uint8_t> column = columnAfterPlain(bytes, column_)) {
+    column_ = *column;
+    send(bytes, step);
+    return;
+  }
   pending_.clear();
-  for (const char c : text) add(static_cast<std::uint8_t>(c));
-  sendPending(step);
+  for (const std::uint8_t byte : bytes) add(byte);
+  send(pending_, step);
 }
 
 void PrinterChannel::lineEnd(Step step) {
-  pending_.clear();
-  add(carriageReturn);
-  sendPending(step);
+  static constexpr std::array<std::uint8_t, 2> lineEndBytes = {carriageReturn, lineFeed};
+  column_ = 0;
+  send(lineEndBytes, step);
 }
 
 void PrinterChannel::endJob() {
@@ -63,8 +82,8 @@ void PrinterChannel::raiseIf(const std::optional<DeviceFault>& fault, Step step)
 // The first byte of the run opens the port, so a failed open is the failure
 // of that byte's step and nothing has been sent; so is a failed start of a
 // job.
-void PrinterChannel::sendPending(Step step) {
-  if (pending_.empty()) return;
+void PrinterChannel::send(std::span<const std::uint8_t> bytes, Step step) {
+  if (bytes.empty()) return;
   lastStep_ = step;
   if (!open_) {
     raiseIf(port_.open(), step);
@@ -74,7 +93,7 @@ void PrinterChannel::sendPending(Step step) {
     jobStarting_ = false;
     raiseIf(port_.startJob(), step);
   }
-  raiseIf(port_.writeBytes(pending_), step);
+  raiseIf(port_.writeBytes(bytes), step);
 }
 
 }  // namespace quimbrel

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -41,7 +42,7 @@ class PrinterChannel {
 
  private:
   void add(std::uint8_t byte);
-  void sendPending(Step step);
+  void send(std::span<const std::uint8_t> bytes, Step step);
   void raiseIf(const std::optional<DeviceFault>& fault, Step step) const;
 
   PrinterPort& port_;
