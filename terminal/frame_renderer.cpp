@@ -18,26 +18,30 @@ std::string repeated(const std::string& text, int times) {
   return out;
 }
 
+// The strings below refer to the renderer's capabilities rather than copy
+// them: the renderer is never copied.
+
 // A string with a count, or the one-cell form repeated, whichever is shorter.
-std::function<std::string(int)> countedString(const std::string& withCount, const std::string& once) {
-  return [withCount, once = expanded(once)](int count) {
+std::function<std::string(int)> countedString(const std::string& withCount, const std::string* once = nullptr) {
+  return [&withCount, once](int count) {
     std::string best = expanded(withCount, count);
-    if (!once.empty() && (best.empty() || once.size() * static_cast<std::size_t>(count) < best.size())) {
-      best = repeated(once, count);
+    const std::string single = once != nullptr ? expanded(*once) : std::string();
+    if (!single.empty() && (best.empty() || single.size() * static_cast<std::size_t>(count) < best.size())) {
+      best = repeated(single, count);
     }
     return best;
   };
 }
 
 std::function<std::string(int)> filledIn(const std::string& capability) {
-  return [capability](int parameter) { return expanded(capability, parameter); };
+  return [&capability](int parameter) { return expanded(capability, parameter); };
 }
 
 // rep takes the character to repeat, but the glyph may take several bytes
 // in UTF-8: the glyph is written on its own, and what follows it in rep's
 // bytes repeats it. Filled in with a stand-in letter to tell the two apart.
 std::function<std::string(int)> repeatTailString(const std::string& rep) {
-  return [rep](int count) {
+  return [&rep](int count) {
     const std::string filled = expanded(rep, 'x', count);
     if (filled.size() < 2 || filled[0] != 'x' || filled.find('x', 1) != std::string::npos) return std::string();
     return filled.substr(1);
@@ -59,19 +63,20 @@ constexpr int largestCursorStyle = 6;
 
 FrameRenderer::FrameRenderer(TerminalCapabilities capabilities, int rowCount, int columnCount)
     : capabilities_(std::move(capabilities)),
+      inColour_(drawsInColour(capabilities_)),
       rows_(rowCount),
       columns_(columnCount),
-      right_(countedString(capabilities_.cursorRightBy, capabilities_.cursorRightOne)),
-      left_(countedString(capabilities_.cursorLeftBy, capabilities_.cursorLeftOne)),
+      right_(countedString(capabilities_.cursorRightBy, &capabilities_.cursorRightOne)),
+      left_(countedString(capabilities_.cursorLeftBy, &capabilities_.cursorLeftOne)),
       // A line feed may come out as a new line, so the one-row step is only
       // taken after a carriage return.
-      down_(countedString(capabilities_.cursorDownBy, {})),
-      downAfterReturn_(countedString(capabilities_.cursorDownBy, capabilities_.cursorDownOne)),
-      up_(countedString(capabilities_.cursorUpBy, capabilities_.cursorUpOne)),
-      erase_(countedString(capabilities_.eraseCells, {})),
+      down_(countedString(capabilities_.cursorDownBy)),
+      downAfterReturn_(countedString(capabilities_.cursorDownBy, &capabilities_.cursorDownOne)),
+      up_(countedString(capabilities_.cursorUpBy, &capabilities_.cursorUpOne)),
+      erase_(countedString(capabilities_.eraseCells)),
       repeatTail_(repeatTailString(capabilities_.repeatGlyph)),
-      insert_(countedString(capabilities_.insertCells, capabilities_.insertCell)),
-      delete_(countedString(capabilities_.deleteCells, capabilities_.deleteCell)),
+      insert_(countedString(capabilities_.insertCells, &capabilities_.insertCell)),
+      delete_(countedString(capabilities_.deleteCells, &capabilities_.deleteCell)),
       toColumn_(filledIn(capabilities_.columnAddress)),
       toRow_(filledIn(capabilities_.rowAddress)),
       foreground_(filledIn(capabilities_.setForeground)),
@@ -87,8 +92,12 @@ FrameRenderer::FrameRenderer(TerminalCapabilities capabilities, int rowCount, in
   shiftCosts_.remove = [this](int count) { return delete_(count).size(); };
 }
 
-std::string FrameRenderer::ByCount::operator()(int count) {
-  if (count < 0 || count > screenColumns) return make_(count);
+const std::string& FrameRenderer::ByCount::operator()(int count) {
+  if (count < 0 || count > screenColumns) {
+    other_ = make_(count);
+    return other_;
+  }
+  if (made_.size() <= static_cast<std::size_t>(count)) made_.resize(static_cast<std::size_t>(count) + 1);
   std::optional<std::string>& made = made_[static_cast<std::size_t>(count)];
   if (!made) made = make_(count);
   return *made;
@@ -217,7 +226,7 @@ void FrameRenderer::startOver(std::string& out) {
 // A clear in the black pen leaves black blanks on a terminal that erases in
 // the background colour in force; without colours a blank is a blank.
 bool FrameRenderer::clearLeavesBlackBlanks() const {
-  return !capabilities_.clearScreen.empty() && (!drawsInColour(capabilities_) || capabilities_.backColourErase);
+  return !capabilities_.clearScreen.empty() && (!inColour_ || capabilities_.backColourErase);
 }
 
 void FrameRenderer::drawCells(std::string& out, const TextConsole& model, bool afterClear) {
@@ -229,7 +238,7 @@ void FrameRenderer::drawCells(std::string& out, const TextConsole& model, bool a
     const std::span<const Cell> wanted(&model.cell(top_ + row - 1, 1), static_cast<std::size_t>(width));
     const std::span<Cell> shown(&shown_[static_cast<std::size_t>((row - 1) * screenColumns)],
                                 static_cast<std::size_t>(width));
-    if (std::equal(wanted.begin(), wanted.end(), shown.begin())) continue;
+    if (sameCells(wanted.data(), shown.data(), wanted.size())) continue;
     if (mayShift) shiftRow(out, row, shown, wanted);
     drawRow(out, row, shown, wanted);
   }
@@ -254,7 +263,7 @@ void FrameRenderer::shiftRow(std::string& out, int row, std::span<Cell> shown, s
 // Where the terminal erases in the background colour in force, the cells a
 // shift brings in are blanks in the pen; elsewhere nobody knows.
 Cell FrameRenderer::cellMadeByShift() const {
-  if (!drawsInColour(capabilities_) || !capabilities_.backColourErase || !pen_ || pen_->reverse ||
+  if (!inColour_ || !capabilities_.backColourErase || !pen_ || pen_->reverse ||
       pen_->foreground < 0 || pen_->background < 0) {
     return unknownCell;
   }
@@ -268,13 +277,13 @@ void FrameRenderer::drawRow(std::string& out, int row, std::span<Cell> shown, st
   const int width = static_cast<int>(wanted.size());
   for (int column = 1; column <= width;) {
     const auto at = [](int c) { return static_cast<std::size_t>(c - 1); };
-    if (shown[at(column)] == wanted[at(column)]) {
+    if (sameCell(shown[at(column)], wanted[at(column)])) {
       ++column;
       continue;
     }
     int last = column;
-    while (last < width && wanted[at(last + 1)] == wanted[at(column)]) ++last;
-    while (shown[at(last)] == wanted[at(last)]) --last;
+    while (last < width && sameCell(wanted[at(last + 1)], wanted[at(column)])) ++last;
+    while (sameCell(shown[at(last)], wanted[at(last)])) --last;
     column = drawRun(out, {row, column}, last, shown, wanted) + 1;
   }
 }
@@ -287,19 +296,23 @@ int FrameRenderer::drawRun(std::string& out, Position from, int last, std::span<
   const Cell& cell = wanted[static_cast<std::size_t>(from.column - 1)];
   const int count = last - from.column + 1;
   const int width = static_cast<int>(wanted.size());
-  const bool toRowEnd = std::all_of(wanted.begin() + last, wanted.end(), [&](const Cell& c) { return c == cell; });
   const std::string& glyph = glyphs_[cell.glyph].bytes;
-  const Erase erase = erasing(cell, count, toRowEnd);
-  const std::string repeat = repeating(cell, count, {from.row, last});
-  // An erase leaves the cursor where it was: what comes next on the row
-  // takes a move more.
-  const bool moreOnRow = !std::equal(wanted.begin() + last, wanted.end(), shown.begin() + last);
-  const Position after{from.row, last + 1};
-  const std::size_t erased = erase.bytes.empty()
-                                 ? unusable
-                                 : erase.bytes.size() + (moreOnRow ? shortestMove(from, after, false).size() : 0);
-  const std::size_t repeatedBytes = repeat.empty() ? unusable : glyph.size() + repeat.size();
   const std::size_t written = glyph.size() * static_cast<std::size_t>(count);
+  Erase erase;
+  std::size_t erased = unusable;
+  if (erasable(cell)) {
+    const bool toRowEnd = std::all_of(wanted.begin() + last, wanted.end(), [&](const Cell& c) { return c == cell; });
+    erase = erasing(count, toRowEnd);
+    // An erase leaves the cursor where it was: what comes next on the row
+    // takes a move more.
+    const bool moreOnRow = !sameCells(&wanted[static_cast<std::size_t>(last)], &shown[static_cast<std::size_t>(last)],
+                                      wanted.size() - static_cast<std::size_t>(last));
+    if (!erase.bytes.empty() && erase.bytes.size() < written) {
+      erased = erase.bytes.size() + (moreOnRow ? shortestMove(from, {from.row, last + 1}, false).size() : 0);
+    }
+  }
+  const std::string repeat = repeating(cell, count, {from.row, last});
+  const std::size_t repeatedBytes = repeat.empty() ? unusable : glyph.size() + repeat.size();
   if (erased < std::min(repeatedBytes, written)) {
     moveCursor(out, from);
     switchPen(out, penFor(cell));
@@ -316,22 +329,28 @@ int FrameRenderer::drawRun(std::string& out, Position from, int last, std::span<
     passGlyphs({from.row, last});
     return last;
   }
+  const Pen pen = penFor(cell);
   for (int column = from.column; column <= last; ++column) {
     Cell& shownCell = shown[static_cast<std::size_t>(column - 1)];
-    if (shownCell == cell) continue;
+    if (sameCell(shownCell, cell)) continue;
     shownCell = cell;
-    if (mayWrite({from.row, column})) drawCell(out, {from.row, column}, cell);
+    if (!mayWrite({from.row, column})) continue;
+    moveForGlyph(out, {from.row, column});
+    switchPen(out, pen);
+    out += glyph;
+    passGlyphs({from.row, column});
   }
   return last;
 }
 
-// Blanks in the pen's background, where the terminal erases in it: the
-// cells counted, or the rest of the row.
-FrameRenderer::Erase FrameRenderer::erasing(const Cell& cell, int count, bool toRowEnd) {
+// A blank the terminal can make by erasing in the pen's background.
+bool FrameRenderer::erasable(const Cell& cell) const {
   const GlyphEncoding& glyph = glyphs_[cell.glyph];
-  if (glyph.bytes != " " || glyph.lineDrawing || !drawsInColour(capabilities_) || !capabilities_.backColourErase) {
-    return {};
-  }
+  return glyph.bytes == " " && !glyph.lineDrawing && inColour_ && capabilities_.backColourErase;
+}
+
+// The cells counted, or the rest of the row, erased.
+FrameRenderer::Erase FrameRenderer::erasing(int count, bool toRowEnd) {
   Erase cells{erase_(count), false};
   // The row of a wider terminal goes on past the form.
   if (toRowEnd && columns_ <= screenColumns) {
@@ -354,13 +373,6 @@ std::string FrameRenderer::repeating(const Cell& cell, int count, Position last)
 bool FrameRenderer::mayWrite(Position at) const {
   const bool wrapsAtOnce = capabilities_.autoMargins && !capabilities_.wrapPending;
   return !(wrapsAtOnce && at.row == rows_ && at.column == columns_);
-}
-
-void FrameRenderer::drawCell(std::string& out, Position at, const Cell& cell) {
-  moveForGlyph(out, at);
-  switchPen(out, penFor(cell));
-  out += glyphs_[cell.glyph].bytes;
-  passGlyphs(at);
 }
 
 // The cursor after glyphs written up to `last`. After the last column
@@ -474,7 +486,7 @@ FrameRenderer::Pen FrameRenderer::penFor(const Cell& cell) const {
   Pen pen;
   pen.lineDrawing = glyph.lineDrawing;
   const bool bright = colours.foreground >= 8;
-  if (drawsInColour(capabilities_)) {
+  if (inColour_) {
     const bool brightColours = capabilities_.colourCount >= 16;
     pen.foreground = brightColours ? colours.foreground : colours.foreground & 7;
     pen.background = colours.background & 7;

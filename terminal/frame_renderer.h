@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "console/text_console.h"
 #include "terminal/glyph_encoding.h"
@@ -78,11 +79,12 @@ class FrameRenderer {
   class ByCount {
    public:
     explicit ByCount(std::function<std::string(int)> make) : make_(std::move(make)) {}
-    std::string operator()(int count);
+    const std::string& operator()(int count);
 
    private:
     std::function<std::string(int)> make_;
-    std::array<std::optional<std::string>, screenColumns + 1> made_{};
+    std::vector<std::optional<std::string>> made_;  // by count, as far as asked
+    std::string other_;  // the last count beyond the model's width
   };
 
   struct Erase {
@@ -96,9 +98,9 @@ class FrameRenderer {
   void shiftRow(std::string& out, int row, std::span<Cell> shown, std::span<const Cell> wanted);
   void drawRow(std::string& out, int row, std::span<Cell> shown, std::span<const Cell> wanted);
   int drawRun(std::string& out, Position from, int last, std::span<Cell> shown, std::span<const Cell> wanted);
-  Erase erasing(const Cell& cell, int count, bool toRowEnd);
+  bool erasable(const Cell& cell) const;
+  Erase erasing(int count, bool toRowEnd);
   std::string repeating(const Cell& cell, int count, Position last);
-  void drawCell(std::string& out, Position at, const Cell& cell);
   void passGlyphs(Position last);
   void moveCursor(std::string& out, Position to);
   void moveForGlyph(std::string& out, Position to);
@@ -118,6 +120,7 @@ class FrameRenderer {
   void leaveCleanLine(std::string& out);
 
   TerminalCapabilities capabilities_;
+  bool inColour_;  // colours sent, else normal and reverse video
   std::array<GlyphEncoding, 256> glyphs_;
   int rows_;
   int columns_;

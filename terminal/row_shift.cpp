@@ -18,7 +18,7 @@ std::size_t bytesToDraw(std::span<const Cell> wanted, int first, const ShiftCost
   bool inRun = false;
   for (int at = first; at < static_cast<int>(wanted.size()) && bytes < limit; ++at) {
     const Cell& cell = wanted[static_cast<std::size_t>(at)];
-    const bool drawn = shownAt(at) != cell;
+    const bool drawn = !sameCell(shownAt(at), cell);
     if (drawn) bytes += costs.glyph[cell.glyph] + (inRun ? 0 : runStartBytes);
     inRun = drawn;
   }
@@ -32,8 +32,11 @@ std::optional<RowShift> bestRowShift(std::span<const Cell> shown, std::span<cons
   const int width = static_cast<int>(wanted.size());
   const auto cell = [](std::span<const Cell> row, int at) -> const Cell& { return row[static_cast<std::size_t>(at)]; };
   int first = fromColumn - 1;
-  while (first < width && cell(shown, first) == cell(wanted, first)) ++first;
+  while (first < width && sameCell(cell(shown, first), cell(wanted, first))) ++first;
   if (first >= width - 1) return std::nullopt;
+  // Cells all alike (a cleared row) show the same however shifted.
+  const auto rest = shown.subspan(static_cast<std::size_t>(first));
+  if (rest.size() < 2 || sameCells(rest.data(), rest.data() + 1, rest.size() - 1)) return std::nullopt;
   std::size_t least = bytesToDraw(wanted, first, costs, [&](int at) -> const Cell& { return cell(shown, at); });
   std::optional<RowShift> best;
   const auto consider = [&](std::size_t shiftBytes, RowShift shift, auto shownAt) {
@@ -47,12 +50,12 @@ std::optional<RowShift> bestRowShift(std::span<const Cell> shown, std::span<cons
   // Only counts that bring the first differing cell's old content, or its
   // new one, to where it belongs are tried.
   for (int count = 1; first + count < width; ++count) {
-    if (cell(wanted, first + count) == cell(shown, first)) {
+    if (sameCell(cell(wanted, first + count), cell(shown, first))) {
       consider(costs.insert(count), RowShift{first + 1, count}, [&](int at) -> const Cell& {
         return at < first + count ? made : cell(shown, at - count);
       });
     }
-    if (cell(shown, first + count) == cell(wanted, first)) {
+    if (sameCell(cell(shown, first + count), cell(wanted, first))) {
       consider(costs.remove(count), RowShift{first + 1, -count}, [&](int at) -> const Cell& {
         return at + count < width ? cell(shown, at + count) : made;
       });

@@ -7,13 +7,26 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
+#include <type_traits>
 
 #include "console/text_console.h"
 
 namespace quimbrel {
+
+// Cells compared as the bytes they are, the frame diff's innermost step:
+// one, or rows of them.
+[[gnu::always_inline]] inline bool sameCell(const Cell& a, const Cell& b) {
+  return a.glyph == b.glyph && a.colours.foreground == b.colours.foreground &&
+         a.colours.background == b.colours.background;
+}
+static_assert(std::has_unique_object_representations_v<Cell>);
+inline bool sameCells(const Cell* a, const Cell* b, std::size_t count) {
+  return std::memcmp(a, b, count * sizeof(Cell)) == 0;
+}
 
 // What shifting and drawing cost on one terminal, in bytes.
 struct ShiftCosts {
