@@ -1,6 +1,7 @@
 #include "editor/line_editor.h"
 
 #include <algorithm>
+#include <new>
 
 #include "editor/line_editor_keys.h"
 #include "errors/endings.h"
@@ -215,9 +216,7 @@ std::optional<Key> awaitKey(LineEditor& editor, Keyboard& keyboard) {
   return key;
 }
 
-}  // namespace
-
-std::string readLine(TextConsole& console, Keyboard& keyboard, std::string_view prompt, Step step) {
+std::string editLine(TextConsole& console, Keyboard& keyboard, std::string_view prompt, Step step) {
   console.writeText(prompt);
   LineEditor editor{console};
   settleAtRowEnd(editor);
@@ -245,6 +244,18 @@ std::string readLine(TextConsole& console, Keyboard& keyboard, std::string_view 
   }
   console.endLine();
   return editor.text;
+}
+
+}  // namespace
+
+// A machine short of memory can refuse the line's bytes: that is the memory
+// for text exhausted, at the step of the line being typed.
+std::string readLine(TextConsole& console, Keyboard& keyboard, std::string_view prompt, Step step) {
+  try {
+    return editLine(console, keyboard, prompt, step);
+  } catch (const std::bad_alloc&) {
+    throw FatalError(code::outOfStringSpace, step, Cause{Failure::LineNoMemory});
+  }
 }
 
 }  // namespace quimbrel

@@ -18,7 +18,7 @@ struct Words {
   std::string_view text;
 };
 
-constexpr std::array<Words, 38> causeWords = {{
+constexpr std::array<Words, 39> causeWords = {{
     {Failure::NoCurrentDirectory, "cannot tell the current folder: {why}"},
     {Failure::SettingsMissing, "env.dat not found in {on} (the settings file: see quimbrel(1))"},
     {Failure::SettingsPathNotFound, "env.dat in {on}: {why} (the settings file: see quimbrel(1))"},
@@ -48,6 +48,7 @@ constexpr std::array<Words, 38> causeWords = {{
      "the terminal is {on}: too small for the form, which needs 80 columns and 24 rows"},
     {Failure::InputEnded,
      "standard input ended during the address: it must give five lines, each ended by CR, and the answers"},
+    {Failure::LineNoMemory, "not enough memory left for the address line typed"},
     {Failure::PrinterMissing, "printer {on}: {why} (set LPT1 to your printer, see quimbrel(1))"},
     {Failure::PrinterDenied, "printer {on}: {why}: is your user in the lp group?"},
     {Failure::PrinterNotADevice,

@@ -36,6 +36,7 @@ enum class Failure : std::uint8_t {
   SettingsNoMemory,
   TerminalTooSmall,
   InputEnded,
+  LineNoMemory,
   PrinterMissing,
   PrinterDenied,
   PrinterNotADevice,

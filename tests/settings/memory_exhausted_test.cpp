@@ -1,38 +1,18 @@
-// The memory for text running out before a field's bound is reached: the
-// allocations of this test program are refused from a given size on, as
-// on a machine short of memory, which no file or device can bring about.
+// The memory for text running out before a field's bound is reached, as on
+// a machine short of memory.
 
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "settings/field_reader.h"
 #include "tests/support/memory_source.h"
-
-namespace {
-
-std::size_t refusedFrom = SIZE_MAX;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (size >= refusedFrom) throw std::bad_alloc();
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#include "tests/support/short_of_memory.h"
 
 namespace quimbrel {
 namespace {
 
-// Allocations of `bytes` or more fail while it lives.
-struct ShortOfMemory {
-  explicit ShortOfMemory(std::size_t bytes) { refusedFrom = bytes; }
-  ~ShortOfMemory() { refusedFrom = SIZE_MAX; }
-};
+using testing::ShortOfMemory;
 
 // Each field needs its bytes to grow past the refused size.
 TEST(FieldReader, MemoryRefusedForAFieldIsOutOfStringSpaceAtItsStep) {
