@@ -198,15 +198,18 @@ void Terminal::askCursorStyle() {
 // An answer still due must not reach the shell as typed text: it is given
 // a moment, then everything not yet read is dropped. Keys that come
 // meanwhile go nowhere: the program is ending.
+// A termination does not wait for it: the program must end at once.
 void Terminal::awaitCursorStyleAnswer() {
   using namespace std::chrono;
   constexpr milliseconds patience(100);
   if (!cursorStyleAsked_ || decoder_.cursorStyleReplied()) return;
   const steady_clock::time_point deadline = steady_clock::now() + patience;
-  while (!decoder_.cursorStyleReplied()) {
+  while (!decoder_.cursorStyleReplied() && !signals::terminationRequested()) {
     const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
-    pollfd input{fd_, POLLIN, 0};
-    if (left <= 0 || poll(&input, 1, static_cast<int>(left)) <= 0) break;
+    std::array<pollfd, 2> watched = {pollfd{fd_, POLLIN, 0}, pollfd{signals::terminationFd(), POLLIN, 0}};
+    if (left <= 0 || poll(watched.data(), watched.size(), static_cast<int>(left)) <= 0 || watched[1].revents != 0) {
+      break;
+    }
     std::array<char, 256> bytes;
     const ssize_t count = read(fd_, bytes.data(), bytes.size());
     if (count <= 0) break;
