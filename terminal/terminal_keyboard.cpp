@@ -73,9 +73,16 @@ bool TerminalKeyboard::keyWaiting() {
 }
 
 // A Ctrl-Break from outside that has not been taken yet is one of the keys
-// typed so far.
+// typed so far. What has come is decoded first, so that a terminal's answer
+// among the keys is still taken.
 void TerminalKeyboard::discardWaiting() {
   signals::takeInterrupt();
+  std::array<char, 4096> bytes;
+  while (readableNow(ttyFd_)) {
+    const ssize_t count = read(ttyFd_, bytes.data(), bytes.size());
+    if (count <= 0) break;
+    decoder_.decode(std::string_view(bytes.data(), static_cast<std::size_t>(count)));
+  }
   waiting_.clear();
   tcflush(ttyFd_, TCIFLUSH);
   decoder_.discard();

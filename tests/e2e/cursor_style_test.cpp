@@ -24,6 +24,7 @@ struct StyleCase {
   std::string name;
   std::string styleAtStart;  // DECSCUSR, in the terminal before the program reads anything
   Answer answer;
+  bool settingsMissing;  // the end at the key prompt, whose pause drops the keys typed so far
   CursorShape shape;  // at the end
   bool blinking;
   friend void PrintTo(const StyleCase& c, std::ostream* out) { *out << c.name; }
@@ -31,17 +32,29 @@ struct StyleCase {
 
 // xterm-256color's normal cursor (Se) is a steady block.
 const StyleCase styleCases[] = {
-    {"BlinkingBarAnsweredAtOnce", "\x1b[5 q", Answer::AtOnce, CursorShape::BarLeft, true},
-    {"SteadyUnderlineAnsweredAtOnce", "\x1b[4 q", Answer::AtOnce, CursorShape::Underline, false},
-    {"BlinkingBlockAnsweredAtOnce", "\x1b[1 q", Answer::AtOnce, CursorShape::Block, true},
-    {"SteadyBarAnsweredWhileTyping", "\x1b[6 q", Answer::WhileTyping, CursorShape::BarLeft, false},
-    {"BlinkingUnderlineAnsweredDuringTheEnd", "\x1b[3 q", Answer::DuringTheEnd, CursorShape::Underline, true},
-    {"NoAnswer", "\x1b[5 q", Answer::Never, CursorShape::Block, false},
+    {"BlinkingBarAnsweredAtOnce", "\x1b[5 q", Answer::AtOnce, false, CursorShape::BarLeft, true},
+    {"SteadyUnderlineAnsweredAtOnce", "\x1b[4 q", Answer::AtOnce, false, CursorShape::Underline, false},
+    {"BlinkingBlockAnsweredAtOnce", "\x1b[1 q", Answer::AtOnce, false, CursorShape::Block, true},
+    {"SteadyBarAnsweredWhileTyping", "\x1b[6 q", Answer::WhileTyping, false, CursorShape::BarLeft, false},
+    {"BlinkingUnderlineAnsweredDuringTheEnd", "\x1b[3 q", Answer::DuringTheEnd, false, CursorShape::Underline, true},
+    {"NoAnswer", "\x1b[5 q", Answer::Never, false, CursorShape::Block, false},
+    {"SteadyUnderlineAnsweredBeforeTheKeyPrompt", "\x1b[4 q", Answer::AtOnce, true, CursorShape::Underline, false},
+    {"NoAnswerAtTheKeyPrompt", "\x1b[4 q", Answer::Never, true, CursorShape::Block, false},
 };
 
 class CursorStyleTest : public ProgramTest, public ::testing::WithParamInterface<StyleCase> {
+ public:
+  static void expectEndAsAsked(PtySession& s, const StyleCase& c) {
+    expectTerminalAsFound(s, s.waitForExit());
+    EXPECT_EQ(s.screen().cursorShape(), c.shape);
+    EXPECT_EQ(s.screen().cursorBlinking(), c.blinking);
+    EXPECT_EQ(s.unreadInput(), 0) << "left for the shell";
+  }
+
  protected:
-  void SetUp() override { writeFile("env.dat", usualSettings); }
+  void SetUp() override {
+    if (!GetParam().settingsMissing) writeFile("env.dat", usualSettings);
+  }
 };
 
 TEST_P(CursorStyleTest, TheEndGivesBackTheStyleTheTerminalHad) {
@@ -50,8 +63,14 @@ TEST_P(CursorStyleTest, TheEndGivesBackTheStyleTheTerminalHad) {
   options.repliesHeld = c.answer != Answer::AtOnce;
   PtySession& s = launch(options);
   s.drawOverScreen(c.styleAtStart);
-  s.waitUntil([&] { return awaitsLine(s.screen(), 1); }, "the form awaiting line 1");
 
+  if (c.settingsMissing) {
+    answerKeyPrompt(s);
+    expectEndAsAsked(s, c);
+    EXPECT_EQ(s.printerBytes(), "");
+    return;
+  }
+  s.waitUntil([&] { return awaitsLine(s.screen(), 1); }, "the form awaiting line 1");
   if (c.answer == Answer::WhileTyping) {
     press(s, "Ada ");
     s.releaseReplies();
@@ -66,16 +85,9 @@ TEST_P(CursorStyleTest, TheEndGivesBackTheStyleTheTerminalHad) {
     s.waitFor([&] { return showsScreen(s.screen(), ExpectedScreen(greyOnBlack)); }, "the last screen");
     s.releaseReplies();
   }
-  const ExitStatus status = s.waitForExit();
-  EXPECT_EQ(status.code, 0);
-
-  EXPECT_TRUE(s.screen().cursorVisible());
-  EXPECT_EQ(s.screen().cursorShape(), c.shape);
-  EXPECT_EQ(s.screen().cursorBlinking(), c.blinking);
-  EXPECT_EQ(s.unreadInput(), 0) << "left for the shell";
+  expectEndAsAsked(s, c);
   // The answer was never a key: the address went to the printer as typed.
   EXPECT_EQ(printable(s.printerBytes()), printable(sampleJob));
-  EXPECT_EQ(modeDifferences(s.modesAtStart(), s.modesNow()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CursorStyleTest, ::testing::ValuesIn(styleCases),
