@@ -98,6 +98,43 @@ TEST_F(EndingTest, AMissingSettingsFileIsReportedAndTheFormNeverShown) {
                                 " \\(the settings file: see quimbrel\\(1\\)\\)"));
 }
 
+// A settings file that cannot be read as three fields: the report at the
+// top of the screen and, once the terminal is given back, its cause.
+struct SettingsCause {
+  std::string name;
+  std::string settings;
+  std::string message;
+  std::string cause;  // a pattern
+  friend void PrintTo(const SettingsCause& c, std::ostream* out) { *out << c.name; }
+};
+
+const SettingsCause settingsCauses[] = {
+    {"LinesEndedByLineFeedsAlone", "PROPORTIONAL\n3\n10\n", "Input past end of file",
+     "env\\.dat ended after the text \"PROPORTIONAL310\": are its lines ended by LF alone\\? They must end "
+     "with CR LF"},
+    {"TwoFields", "PROPORTIONAL\r\n3\r\n", "Input past end of file",
+     "env\\.dat ended after the text \"3\": it must hold a font mode and two numbers, separated "
+     "by commas or CR LF \\(see quimbrel\\(1\\)\\)"},
+    {"Empty", "", "Input past end of file",
+     "env\\.dat is empty: it must hold a font mode and two numbers \\(see quimbrel\\(1\\)\\)"},
+    {"ANumberTooLarge", "PROPORTIONAL,1E39,10", "Overflow", "env\\.dat: the number \"1E39\" is too large"},
+};
+
+class SettingsCauseTest : public ProgramTest, public ::testing::WithParamInterface<SettingsCause> {};
+
+TEST_P(SettingsCauseTest, TheReportAndThenItsCause) {
+  writeFile("env.dat", GetParam().settings);
+  PtySession& s = launch(programOptions());
+  s.waitUntil([&] { return showsKeyPrompt(s.screen()); }, "the key prompt");
+  EXPECT_TRUE(std::regex_match(s.screen().rowText(2), std::regex(reportLine(GetParam().message) + " *")))
+      << s.describe();
+  expectEndAfterKey(s);
+  expectCauseBelow(s, std::regex("^" + keyPrompt), causePattern(GetParam().cause));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsCauseTest, ::testing::ValuesIn(settingsCauses),
+                         [](const auto& info) { return info.param.name; });
+
 // With the report going to a file nobody can answer the key prompt, so
 // there is none, and no wait.
 TEST_F(EndingTest, AMissingSettingsFileWithOutputRedirectedEndsAtOnce) {

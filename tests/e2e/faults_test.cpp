@@ -1,8 +1,10 @@
 // The fatal error report on a real terminal: a printer that is not there,
-// one out of paper and one that goes away in the middle of a job, each
-// reported under the form; and the key prompt that keys typed ahead do
-// not answer.
+// one that may not be opened, one out of paper, one that goes away or
+// refuses a write in the middle of a job, each reported under the form;
+// and the key prompt that keys typed ahead do not answer.
 
+#include <cerrno>
+#include <filesystem>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -19,17 +21,27 @@ const std::string job = usualJob(sampleAddress);
 // first of these fails.
 std::size_t bytesBefore(std::string_view bytes) { return job.find(bytes); }
 
+// What the session's own printer line does when LPT1 names it.
+enum class Line {
+  HangsUp,          // after `taken` bytes
+  RefusesTheWrite,  // of the byte after `taken`, with `error`
+  MayNotBeOpened,   // its mode gives nobody access
+};
+
 struct PrinterFault {
   std::string name;
-  std::string printer;  // LPT1; empty: the session's own printer line, hung up after `taken` bytes
+  std::string printer;  // LPT1; empty: the session's own line; "unset": no LPT1 at all
   std::size_t taken;
   std::string message;
   std::string cause;  // on standard error, as a pattern
+  Line line = Line::HangsUp;
+  int error = 0;
   friend void PrintTo(const PrinterFault& c, std::ostream* out) { *out << c.name; }
 };
 
 const std::string setLpt1 = " \\(set LPT1 to your printer, see quimbrel\\(1\\)\\)";
-const std::string hungUp = "printer /dev/pts/[0-9]+: input/output error";
+const std::string sessionLine = "printer /dev/pts/[0-9]+: ";
+const std::string hungUp = sessionLine + "input/output error";
 
 const PrinterFault printerFaults[] = {
     {"NothingAtThePath", "no-printer", 0, "Device unavailable",
@@ -40,6 +52,22 @@ const PrinterFault printerFaults[] = {
     {"HungUpAtTheFirstByte", "", 0, "Device I/O error", hungUp},
     {"HungUpInAddressLine2", "", bytesBefore("Main Street"), "Device I/O error", hungUp},
     {"HungUpBeforeTheEject", "", bytesBefore("\x1b&l0H"), "Device I/O error", hungUp},
+    // Every refusal of the open leaves the printer unavailable, the
+    // everyday one (a user outside the printer's group) included.
+    {"MayNotBeOpened", "", 0, "Device unavailable",
+     sessionLine + "permission denied: is your user in the lp group\\?", Line::MayNotBeOpened},
+    {"NoParallelPort", "unset", 0, "Device unavailable",
+     "printer /dev/lp0: no such (file or directory|device|device or address)" + setLpt1},
+    {"ConnectionRefused", "socket://127.0.0.1:1", 0, "Device unavailable",
+     "printer socket://127\\.0\\.0\\.1:1: connection refused"},
+    // Write protection and a write not permitted are the printer's
+    // "Permission denied", wherever in the job they come.
+    {"WriteProtectedAtTheFirstByte", "", 0, "Permission denied", sessionLine + "read-only file system",
+     Line::RefusesTheWrite, EROFS},
+    {"WriteDeniedInAddressLine2", "", bytesBefore("Main Street"), "Permission denied",
+     sessionLine + "permission denied", Line::RefusesTheWrite, EACCES},
+    {"WriteNotPermittedBeforeTheEject", "", bytesBefore("\x1b&l0H"), "Permission denied",
+     sessionLine + "operation not permitted", Line::RefusesTheWrite, EPERM},
 };
 
 class PrinterFaultRun : public ProgramTest {
@@ -53,13 +81,19 @@ class PrinterFaultRun : public ProgramTest {
   // report awaited; returns its row's text.
   std::string failPrint(const PrinterFault& fault) {
     LaunchOptions options = programOptions();
-    if (!fault.printer.empty()) {
-      options.environment["LPT1"] =
-          fault.printer.starts_with('/') ? fault.printer : (directory() / fault.printer).string();
+    if (fault.printer == "unset") {
+      options.environment["LPT1"] = std::nullopt;
+    } else if (!fault.printer.empty()) {
+      const bool asItIs = fault.printer.starts_with('/') || fault.printer.starts_with("socket:");
+      options.environment["LPT1"] = asItIs ? fault.printer : (directory() / fault.printer).string();
     }
+    options.asOrdinaryUser = fault.line == Line::MayNotBeOpened;
     PtySession& s = startProgram(options);
     typeAddress(s, sampleAddress);
-    if (fault.printer.empty()) {
+    if (fault.line == Line::MayNotBeOpened) s.denyPrinterAccess();
+    if (fault.line == Line::RefusesTheWrite) {
+      s.refusePrinterWriteAfter(fault.taken, fault.error, "y");
+    } else if (fault.line == Line::HangsUp && fault.printer.empty()) {
       s.hangUpPrinterAfter(fault.taken, "y");
     } else {
       s.type("y");
@@ -78,6 +112,8 @@ class PrinterFaultTest : public PrinterFaultRun, public ::testing::WithParamInte
 // line below the form.
 TEST_P(PrinterFaultTest, TheFormStaysAndTheReportComesUnderIt) {
   const PrinterFault& fault = GetParam();
+  // A machine with a parallel port would print on it.
+  if (fault.printer == "unset" && std::filesystem::exists("/dev/lp0")) GTEST_SKIP() << "/dev/lp0 is there";
   const std::string reportRow = failPrint(fault);
   PtySession& s = session();
   std::smatch report;

@@ -11,8 +11,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <linux/capability.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,7 +80,15 @@ struct ChildPlan {
   int output;
   int error;
   std::optional<rlimit> addressSpace;
+  bool asOrdinaryUser;
 };
+
+// Root's overrides of file modes leave the bounding set, so the program
+// exec'd next starts without them. An ordinary user has none to drop, and
+// the refusal of the drop changes nothing for it.
+void dropFileModeOverrides() {
+  for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+}
 
 void placeStream(int from, int stream) {
   if (from < 0) {
@@ -103,6 +114,7 @@ void placeStream(int from, int stream) {
   close_range(3, ~0U, 0);
   if (chdir(plan.directory) != 0) _exit(126);
   if (plan.addressSpace) setrlimit(RLIMIT_AS, &*plan.addressSpace);
+  if (plan.asOrdinaryUser) dropFileModeOverrides();
   execve(plan.argv[0], plan.argv.data(), plan.envp.data());
   static constexpr char message[] = "e2e harness: cannot execute the program\n";
   [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
@@ -247,7 +259,8 @@ void PtySession::start(const LaunchOptions& options) {
                  input.child,
                  output.child,
                  options.controllingTerminal ? terminalSlave_ : errorEnds[1],
-                 std::nullopt};
+                 std::nullopt,
+                 options.asOrdinaryUser};
   if (options.addressSpaceLimit) plan.addressSpace = rlimit{*options.addressSpaceLimit, *options.addressSpaceLimit};
   pid_ = fork();
   if (pid_ == 0) runChild(plan);
@@ -444,6 +457,18 @@ void PtySession::stallTerminal() {
     still = now - last < lessThanAFrame ? still + 1 : 0;
     last = now;
   }
+}
+
+void PtySession::refusePrinterWriteAfter(std::size_t bytes, int error, std::string_view keys) {
+  WriteGate gate(pid_);
+  type(keys);
+  gate.stopBeforeWriteBeyond(printerPath_, bytes, [this] { pump(0ms); }, 5s);
+  gate.refuseStoppedWrite(error);
+  gate.release();
+}
+
+void PtySession::denyPrinterAccess() {
+  if (fchmod(printerSlave_, 0) != 0) fail("fchmod (deny the printer)");
 }
 
 void PtySession::resize(int rows, int columns) {

@@ -66,6 +66,9 @@ struct LaunchOptions {
   // True: the terminal's answers to status queries wait for
   // releaseReplies(), as from a slow or a silent terminal.
   bool repliesHeld = false;
+  // True: a file's mode binds the program as it binds an ordinary user,
+  // even when the tests run as root (whose power to override it is dropped).
+  bool asOrdinaryUser = false;
 };
 
 struct ExitStatus {
@@ -114,6 +117,12 @@ class PtySession {
   // once `keys` are typed, then its line is hung up before the next one:
   // the program's write of that byte fails as to a printer that has gone.
   void hangUpPrinterAfter(std::size_t bytes, std::string_view keys);
+  // The same, but the system refuses the write of that byte with `error`,
+  // as it does for faults no test device can show (write protection).
+  void refusePrinterWriteAfter(std::size_t bytes, int error, std::string_view keys);
+  // The printer line's mode becomes 0: nobody but an overriding root may
+  // open it any more.
+  void denyPrinterAccess();
 
   // The terminal's output is no longer read, as by a stalled connection or
   // a paused client: the program is made to repaint until its writes wait,

@@ -28,6 +28,8 @@ const SmallTerminal smallTerminals[] = {
     {"Rows23", 23, 80, When::AtStart},
     {"Columns79", 25, 79, When::AtStart},
     {"Rows20AfterAResize", 20, 80, When::AfterAResize},
+    {"Rows21AfterAResize", 21, 80, When::AfterAResize},
+    {"Rows22AfterAResize", 22, 80, When::AfterAResize},
     {"Rows23AfterAResize", 23, 80, When::AfterAResize},
     {"Columns79AfterAResize", 25, 79, When::AfterAResize},
 };

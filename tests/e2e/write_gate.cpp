@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <sys/ptrace.h>
+#include <sys/user.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +72,25 @@ void WriteGate::stopBeforeWriteBeyond(const std::string& path, std::size_t bytes
       inWriteToPath = false;
     }
   }
+}
+
+// The system call is turned into one that does not exist on its way in, so
+// nothing is written, and its result is set to the error on its way out
+// (in the registers of x86-64, the machines these tests run on).
+void WriteGate::refuseStoppedWrite(int error) {
+  user_regs_struct registers{};
+  if (ptrace(PTRACE_GETREGS, pid_, nullptr, &registers) != 0) fail("ptrace getregs");
+  registers.orig_rax = static_cast<unsigned long long>(-1);
+  if (ptrace(PTRACE_SETREGS, pid_, nullptr, &registers) != 0) fail("ptrace setregs (entry)");
+  if (ptrace(PTRACE_SYSCALL, pid_, nullptr, 0) != 0) fail("ptrace syscall");
+  for (;;) {
+    const int status = nextStop([] {}, std::chrono::steady_clock::now() + 5s);
+    if (isSyscallStop(status)) break;
+    if (ptrace(PTRACE_SYSCALL, pid_, nullptr, isEventStop(status) ? 0 : WSTOPSIG(status)) != 0) fail("ptrace syscall");
+  }
+  if (ptrace(PTRACE_GETREGS, pid_, nullptr, &registers) != 0) fail("ptrace getregs");
+  registers.rax = static_cast<unsigned long long>(-static_cast<long long>(error));
+  if (ptrace(PTRACE_SETREGS, pid_, nullptr, &registers) != 0) fail("ptrace setregs (exit)");
 }
 
 void WriteGate::release() {

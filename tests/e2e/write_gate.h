@@ -2,8 +2,9 @@
 // Holds a running program at an exact byte of its output to one file: it
 // is traced system call by system call until it is about to write more
 // than a given count of bytes there, and stays stopped in that write until
-// released. A printer can then fail at that byte on every run, where a
-// time-out or a busy line could only hit it by chance.
+// released, or until the write is made to fail as the system would refuse
+// it. A printer can then fail at that byte on every run, where a time-out
+// or a busy line could only hit it by chance.
 
 #include <chrono>
 #include <cstddef>
@@ -29,6 +30,9 @@ class WriteGate {
   // when the program ends first.
   void stopBeforeWriteBeyond(const std::string& path, std::size_t bytes, const std::function<void()>& meanwhile,
                              std::chrono::milliseconds limit);
+  // The write it was stopped in does not happen: the program sees it fail
+  // with `error`. The program stays stopped, at the end of that write.
+  void refuseStoppedWrite(int error);
   // The write it was stopped in goes ahead; the program runs untraced.
   void release();
 
