@@ -99,7 +99,8 @@ TEST_F(EndingTest, AMissingSettingsFileIsReportedAndTheFormNeverShown) {
 }
 
 // A settings file that cannot be read as three fields: the report at the
-// top of the screen and, once the terminal is given back, its cause.
+// top of the screen, the key prompt waiting with the cursor hidden as at
+// any other key wait, and, once the terminal is given back, the cause.
 struct SettingsCause {
   std::string name;
   std::string settings;
@@ -128,6 +129,7 @@ TEST_P(SettingsCauseTest, TheReportAndThenItsCause) {
   s.waitUntil([&] { return showsKeyPrompt(s.screen()); }, "the key prompt");
   EXPECT_TRUE(std::regex_match(s.screen().rowText(2), std::regex(reportLine(GetParam().message) + " *")))
       << s.describe();
+  EXPECT_FALSE(s.screen().cursorVisible());
   expectEndAfterKey(s);
   expectCauseBelow(s, std::regex("^" + keyPrompt), causePattern(GetParam().cause));
 }
