@@ -132,6 +132,9 @@ int run() {
     std::fprintf(stderr, "%s\n", error.what());
     return 0;
   }
+  // The cursor is hidden from here on except during line entry, also while
+  // a report before the form is written and its key prompt waits.
+  display->present();
   // A Ctrl-Break from before the form is no break of line entry.
   signals::takeInterrupt();
   const std::unique_ptr<PrinterPort> port = makeLpt1Port();

@@ -129,7 +129,7 @@ TEST_P(SettingsCauseTest, TheReportAndThenItsCause) {
   s.waitUntil([&] { return showsKeyPrompt(s.screen()); }, "the key prompt");
   EXPECT_TRUE(std::regex_match(s.screen().rowText(2), std::regex(reportLine(GetParam().message) + " *")))
       << s.describe();
-  EXPECT_FALSE(s.screen().cursorVisible());
+  EXPECT_FALSE(s.screen().cursorVisible()) << printable(s.terminalOutput());
   expectEndAfterKey(s);
   expectCauseBelow(s, std::regex("^" + keyPrompt), causePattern(GetParam().cause));
 }
