@@ -12,31 +12,6 @@ constexpr Cell unknownCell{0, {0xFF, 0xFF}};
 
 constexpr std::size_t unusable = std::numeric_limits<std::size_t>::max();
 
-std::string repeated(const std::string& text, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += text;
-  return out;
-}
-
-// The strings below refer to the renderer's capabilities rather than copy
-// them: the renderer is never copied.
-
-// A string with a count, or the one-cell form repeated, whichever is shorter.
-std::function<std::string(int)> countedString(const std::string& withCount, const std::string* once = nullptr) {
-  return [&withCount, once](int count) {
-    std::string best = expanded(withCount, count);
-    const std::string single = once != nullptr ? expanded(*once) : std::string();
-    if (!single.empty() && (best.empty() || single.size() * static_cast<std::size_t>(count) < best.size())) {
-      best = repeated(single, count);
-    }
-    return best;
-  };
-}
-
-std::function<std::string(int)> filledIn(const std::string& capability) {
-  return [&capability](int parameter) { return expanded(capability, parameter); };
-}
-
 // rep takes the character to repeat, but the glyph may take several bytes
 // in UTF-8: the glyph is written on its own, and what follows it in rep's
 // bytes repeats it. Filled in with a stand-in letter to tell the two apart.
@@ -66,22 +41,13 @@ FrameRenderer::FrameRenderer(TerminalCapabilities capabilities, int rowCount, in
       inColour_(drawsInColour(capabilities_)),
       rows_(rowCount),
       columns_(columnCount),
-      right_(countedString(capabilities_.cursorRightBy, &capabilities_.cursorRightOne)),
-      left_(countedString(capabilities_.cursorLeftBy, &capabilities_.cursorLeftOne)),
-      // A line feed may come out as a new line, so the one-row step is only
-      // taken after a carriage return.
-      down_(countedString(capabilities_.cursorDownBy)),
-      downAfterReturn_(countedString(capabilities_.cursorDownBy, &capabilities_.cursorDownOne)),
-      up_(countedString(capabilities_.cursorUpBy, &capabilities_.cursorUpOne)),
+      moves_(capabilities_),
       erase_(countedString(capabilities_.eraseCells)),
       repeatTail_(repeatTailString(capabilities_.repeatGlyph)),
       insert_(countedString(capabilities_.insertCells, &capabilities_.insertCell)),
       delete_(countedString(capabilities_.deleteCells, &capabilities_.deleteCell)),
-      toColumn_(filledIn(capabilities_.columnAddress)),
-      toRow_(filledIn(capabilities_.rowAddress)),
       foreground_(filledIn(capabilities_.setForeground)),
       background_(filledIn(capabilities_.setBackground)),
-      carriageReturn_(capabilities_.carriageReturnKept ? expanded(capabilities_.carriageReturn) : std::string()),
       clearToLineEnd_(expanded(capabilities_.clearToLineEnd)) {
   for (int code = 0; code < 256; ++code) {
     glyphs_[static_cast<std::size_t>(code)] = encodeGlyph(static_cast<std::uint8_t>(code), capabilities_);
@@ -90,17 +56,6 @@ FrameRenderer::FrameRenderer(TerminalCapabilities capabilities, int rowCount, in
   }
   shiftCosts_.insert = [this](int count) { return insert_(count).size(); };
   shiftCosts_.remove = [this](int count) { return delete_(count).size(); };
-}
-
-const std::string& FrameRenderer::ByCount::operator()(int count) {
-  if (count < 0 || count > screenColumns) {
-    other_ = make_(count);
-    return other_;
-  }
-  if (made_.size() <= static_cast<std::size_t>(count)) made_.resize(static_cast<std::size_t>(count) + 1);
-  std::optional<std::string>& made = made_[static_cast<std::size_t>(count)];
-  if (!made) made = make_(count);
-  return *made;
 }
 
 std::string FrameRenderer::frame(const TextConsole& model) {
@@ -404,65 +359,16 @@ void FrameRenderer::moveForGlyph(std::string& out, Position to) {
   moveCursor(out, to);
 }
 
-// The shortest of the moves the terminal has; from an unknown place, or
-// from after the last column, only those that do not depend on it.
+// The terminal's shortest move, or writing again what the cells on the way
+// already show.
 std::string FrameRenderer::shortestMove(std::optional<Position> from, Position to, bool mayRewrite) {
-  std::string best = expanded(capabilities_.cursorAddress, to.row - 1, to.column - 1);
-  if (!from) return best;
-  const auto consider = [&best](std::string candidate) {
-    if (!candidate.empty() && candidate.size() < best.size()) best = std::move(candidate);
-  };
-  if (from->column <= columns_) {
-    if (from->row == to.row) {
-      consider(alongRow(*from, to, mayRewrite));
-    } else if (from->column == to.column) {
-      consider(toRow_(to.row - 1));
-      consider(to.row > from->row ? down_(to.row - from->row) : up_(from->row - to.row));
-    }
+  std::string best = moves_.shortest(from, to, columns_);
+  const bool rightAlongRow = from && from->row == to.row && from->column < to.column;
+  // Each cell written again takes a byte at least.
+  if (mayRewrite && rightAlongRow && static_cast<std::size_t>(to.column - from->column) < best.size()) {
+    std::optional<std::string> rewrite = rewriteUpTo(*from, to);
+    if (rewrite && rewrite->size() < best.size()) best = std::move(*rewrite);
   }
-  consider(fromColumnOne(*from, to));
-  return best;
-}
-
-std::string FrameRenderer::alongRow(Position from, Position to, bool mayRewrite) {
-  const int distance = to.column - from.column;
-  std::string best = toColumn_(to.column - 1);
-  const auto consider = [&best](std::string candidate) {
-    if (!candidate.empty() && (best.empty() || candidate.size() < best.size())) best = std::move(candidate);
-  };
-  if (distance > 0) {
-    consider(right_(distance));
-    // Each cell written again takes a byte at least.
-    if (mayRewrite && (best.empty() || static_cast<std::size_t>(distance) < best.size())) {
-      if (std::optional<std::string> rewrite = rewriteUpTo(from, to)) consider(std::move(*rewrite));
-    }
-  } else {
-    consider(left_(-distance));
-  }
-  return best;
-}
-
-// A carriage return, then down or up, then right; or line feeds where the
-// tty sends each as a new line.
-std::string FrameRenderer::fromColumnOne(Position from, Position to) {
-  std::string best;
-  const auto consider = [&best](std::string candidate) {
-    if (!candidate.empty() && (best.empty() || candidate.size() < best.size())) best = std::move(candidate);
-  };
-  const std::string right = to.column > 1 ? alongRow({to.row, 1}, to, false) : std::string();
-  if (to.column > 1 && right.empty()) return {};
-  if (capabilities_.newLineReturns && capabilities_.cursorDownOne == "\n" && to.row > from.row) {
-    consider(std::string(static_cast<std::size_t>(to.row - from.row), '\n') + right);
-  }
-  if (carriageReturn_.empty()) return best;
-  std::string vertical;
-  if (to.row != from.row) {
-    vertical = to.row > from.row ? downAfterReturn_(to.row - from.row) : up_(from.row - to.row);
-    const std::string absolute = toRow_(to.row - 1);
-    if (vertical.empty() || (!absolute.empty() && absolute.size() < vertical.size())) vertical = absolute;
-    if (vertical.empty()) return best;
-  }
-  consider(carriageReturn_ + vertical + right);
   return best;
 }
 

@@ -8,13 +8,13 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "console/text_console.h"
+#include "terminal/counted_strings.h"
+#include "terminal/cursor_moves.h"
 #include "terminal/glyph_encoding.h"
 #include "terminal/row_shift.h"
 #include "terminal/terminal_capabilities.h"
@@ -56,13 +56,7 @@ class FrameRenderer {
   const TerminalCapabilities& capabilities() const { return capabilities_; }
 
  private:
-  // Column `columns_ + 1`: after the last column, where the next glyph
-  // starts the next row.
-  struct Position {
-    int row;
-    int column;
-    friend bool operator==(Position, Position) = default;
-  };
+  using Position = CursorPosition;
 
   // The attributes the terminal draws with.
   struct Pen {
@@ -72,19 +66,6 @@ class FrameRenderer {
     bool reverse = false;
     bool lineDrawing = false;
     friend bool operator==(const Pen&, const Pen&) = default;
-  };
-
-  // The bytes of a terminal string that takes a count, for each count,
-  // made on first use; empty where the terminal has no such string.
-  class ByCount {
-   public:
-    explicit ByCount(std::function<std::string(int)> make) : make_(std::move(make)) {}
-    const std::string& operator()(int count);
-
-   private:
-    std::function<std::string(int)> make_;
-    std::vector<std::optional<std::string>> made_;  // by count, as far as asked
-    std::string other_;  // the last count beyond the model's width
   };
 
   struct Erase {
@@ -105,8 +86,6 @@ class FrameRenderer {
   void moveCursor(std::string& out, Position to);
   void moveForGlyph(std::string& out, Position to);
   std::string shortestMove(std::optional<Position> from, Position to, bool mayRewrite);
-  std::string alongRow(Position from, Position to, bool mayRewrite);
-  std::string fromColumnOne(Position from, Position to);
   std::optional<std::string> rewriteUpTo(Position from, Position to) const;
   Cell cellMadeByShift() const;
   void switchPen(std::string& out, const Pen& pen);
@@ -132,10 +111,9 @@ class FrameRenderer {
   std::optional<Position> cursor_;    // nullopt: not known
   std::optional<CursorShape> shape_;  // nullopt: not known
   std::uint64_t bellsSent_ = 0;
-  ByCount right_, left_, down_, downAfterReturn_, up_;
+  CursorMoves moves_;
   ByCount erase_, repeatTail_, insert_, delete_;
-  ByCount toColumn_, toRow_, foreground_, background_;  // by column, row or colour from 0
-  std::string carriageReturn_;  // empty where it cannot be used
+  ByCount foreground_, background_;  // by colour
   std::string clearToLineEnd_;
   ShiftCosts shiftCosts_;
 };

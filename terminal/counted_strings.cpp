@@ -1,0 +1,34 @@
+#include "terminal/counted_strings.h"
+
+#include "terminal/terminal_capabilities.h"
+
+namespace quimbrel {
+
+const std::string& ByCount::operator()(int count) {
+  if (count < 0 || count > screenColumns) {
+    other_ = make_(count);
+    return other_;
+  }
+  if (made_.size() <= static_cast<std::size_t>(count)) made_.resize(static_cast<std::size_t>(count) + 1);
+  std::optional<std::string>& made = made_[static_cast<std::size_t>(count)];
+  if (!made) made = make_(count);
+  return *made;
+}
+
+std::function<std::string(int)> countedString(const std::string& withCount, const std::string* once) {
+  return [&withCount, once](int count) {
+    std::string best = expanded(withCount, count);
+    const std::string single = once != nullptr ? expanded(*once) : std::string();
+    if (!single.empty() && (best.empty() || single.size() * static_cast<std::size_t>(count) < best.size())) {
+      best.clear();
+      for (int i = 0; i < count; ++i) best += single;
+    }
+    return best;
+  };
+}
+
+std::function<std::string(int)> filledIn(const std::string& capability) {
+  return [&capability](int parameter) { return expanded(capability, parameter); };
+}
+
+}  // namespace quimbrel

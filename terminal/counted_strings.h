@@ -1,0 +1,34 @@
+#pragma once
+// Terminal strings that take a count (cells, rows, a colour), filled in for
+// each count on first use and kept.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/text_console.h"
+
+namespace quimbrel {
+
+class ByCount {
+ public:
+  explicit ByCount(std::function<std::string(int)> make) : make_(std::move(make)) {}
+  // Empty where the terminal has no such string.
+  const std::string& operator()(int count);
+
+ private:
+  std::function<std::string(int)> make_;
+  std::vector<std::optional<std::string>> made_;  // by count, as far as asked
+  std::string other_;  // the last count beyond the model's width
+};
+
+// These refer to the capability strings rather than copy them: whoever
+// holds both is never copied.
+
+// A string with a count, or the one-cell form repeated, whichever is shorter.
+std::function<std::string(int)> countedString(const std::string& withCount, const std::string* once = nullptr);
+// A string with one parameter.
+std::function<std::string(int)> filledIn(const std::string& capability);
+
+}  // namespace quimbrel
