@@ -26,6 +26,7 @@ enum class Line {
   HangsUp,          // after `taken` bytes
   RefusesTheWrite,  // of the byte after `taken`, with `error`
   MayNotBeOpened,   // its mode gives nobody access
+  Busy,             // another program holds it for exclusive use
 };
 
 struct PrinterFault {
@@ -56,6 +57,7 @@ const PrinterFault printerFaults[] = {
     // everyday one (a user outside the printer's group) included.
     {"MayNotBeOpened", "", 0, "Device unavailable",
      sessionLine + "permission denied: is your user in the lp group\\?", Line::MayNotBeOpened},
+    {"Busy", "", 0, "Device unavailable", sessionLine + "device or resource busy", Line::Busy},
     {"NoParallelPort", "unset", 0, "Device unavailable",
      "printer /dev/lp0: no such (file or directory|device|device or address)" + setLpt1},
     {"ConnectionRefused", "socket://127.0.0.1:1", 0, "Device unavailable",
@@ -87,10 +89,11 @@ class PrinterFaultRun : public ProgramTest {
       const bool asItIs = fault.printer.starts_with('/') || fault.printer.starts_with("socket:");
       options.environment["LPT1"] = asItIs ? fault.printer : (directory() / fault.printer).string();
     }
-    options.asOrdinaryUser = fault.line == Line::MayNotBeOpened;
+    options.asOrdinaryUser = fault.line == Line::MayNotBeOpened || fault.line == Line::Busy;
     PtySession& s = startProgram(options);
     typeAddress(s, sampleAddress);
     if (fault.line == Line::MayNotBeOpened) s.denyPrinterAccess();
+    if (fault.line == Line::Busy) s.holdPrinterExclusively();
     if (fault.line == Line::RefusesTheWrite) {
       s.refusePrinterWriteAfter(fault.taken, fault.error, "y");
     } else if (fault.line == Line::HangsUp && fault.printer.empty()) {

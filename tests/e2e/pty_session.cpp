@@ -83,11 +83,13 @@ struct ChildPlan {
   bool asOrdinaryUser;
 };
 
-// Root's overrides of file modes leave the bounding set, so the program
-// exec'd next starts without them. An ordinary user has none to drop, and
-// the refusal of the drop changes nothing for it.
-void dropFileModeOverrides() {
-  for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+// Root's overrides of file modes and of a line's exclusive use leave the
+// bounding set, so the program exec'd next starts without them. An ordinary
+// user has none to drop, and the refusal of the drop changes nothing for it.
+void dropRootOverrides() {
+  for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_SYS_ADMIN}) {
+    prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+  }
 }
 
 void placeStream(int from, int stream) {
@@ -114,7 +116,7 @@ void placeStream(int from, int stream) {
   close_range(3, ~0U, 0);
   if (chdir(plan.directory) != 0) _exit(126);
   if (plan.addressSpace) setrlimit(RLIMIT_AS, &*plan.addressSpace);
-  if (plan.asOrdinaryUser) dropFileModeOverrides();
+  if (plan.asOrdinaryUser) dropRootOverrides();
   execve(plan.argv[0], plan.argv.data(), plan.envp.data());
   static constexpr char message[] = "e2e harness: cannot execute the program\n";
   [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
@@ -469,6 +471,10 @@ void PtySession::refusePrinterWriteAfter(std::size_t bytes, int error, std::stri
 
 void PtySession::denyPrinterAccess() {
   if (fchmod(printerSlave_, 0) != 0) fail("fchmod (deny the printer)");
+}
+
+void PtySession::holdPrinterExclusively() {
+  if (ioctl(printerSlave_, TIOCEXCL) != 0) fail("TIOCEXCL (hold the printer)");
 }
 
 void PtySession::resize(int rows, int columns) {

@@ -66,8 +66,9 @@ struct LaunchOptions {
   // True: the terminal's answers to status queries wait for
   // releaseReplies(), as from a slow or a silent terminal.
   bool repliesHeld = false;
-  // True: a file's mode binds the program as it binds an ordinary user,
-  // even when the tests run as root (whose power to override it is dropped).
+  // True: a file's mode and a terminal line's exclusive use bind the
+  // program as they bind an ordinary user, even when the tests run as root
+  // (whose powers to override them are dropped).
   bool asOrdinaryUser = false;
 };
 
@@ -123,6 +124,9 @@ class PtySession {
   // The printer line's mode becomes 0: nobody but an overriding root may
   // open it any more.
   void denyPrinterAccess();
+  // The printer line is taken for exclusive use (TIOCEXCL): another open
+  // of it is refused as busy.
+  void holdPrinterExclusively();
 
   // The terminal's output is no longer read, as by a stalled connection or
   // a paused client: the program is made to repaint until its writes wait,
