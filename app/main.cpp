@@ -15,6 +15,7 @@
 
 #include "app/dialogue.h"
 #include "app/ending.h"
+#include "app/pdf_module_loader.h"
 #include "terminal/redirected_keyboard.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_keyboard.h"
@@ -137,7 +138,7 @@ int run() {
   display->present();
   // A Ctrl-Break from before the form is no break of line entry.
   signals::takeInterrupt();
-  const std::unique_ptr<PrinterPort> port = makeLpt1Port();
+  const std::unique_ptr<PrinterPort> port = makeLpt1Port(pdfOfJobFromModule());
   PrinterChannel printer(*port);
 
   Ending ending{console, *display, *keyboard, printer,

@@ -5,6 +5,8 @@
 # in the build tree, for development.
 include(GNUInstallDirs)
 install(TARGETS quimbrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The PDF module, where the installed program's run path looks for it.
+install(TARGETS quimbrel_pdf LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quimbrel)
 install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all
   \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quimbrel\" COMMAND_ERROR_IS_FATAL ANY)")
 install(FILES ${PROJECT_SOURCE_DIR}/quimbrel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

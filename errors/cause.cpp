@@ -18,7 +18,7 @@ struct Words {
   std::string_view text;
 };
 
-constexpr std::array<Words, 39> causeWords = {{
+constexpr std::array<Words, 40> causeWords = {{
     {Failure::NoCurrentDirectory, "cannot tell the current folder: {why}"},
     {Failure::SettingsMissing, "env.dat not found in {on} (the settings file: see quimbrel(1))"},
     {Failure::SettingsPathNotFound, "env.dat in {on}: {why} (the settings file: see quimbrel(1))"},
@@ -71,6 +71,7 @@ constexpr std::array<Words, 39> causeWords = {{
     {Failure::PrintJobCancelled,
      "printer {on}: the print system says \"{why}\"; the envelope's unfinished job is cancelled wherever the "
      "print system still answers, so that none of it prints"},
+    {Failure::PdfNotMade, "printer {on} takes PDF, and the envelope could not be made one ({why}); its job is cancelled"},
 }};
 
 constexpr std::size_t longestSubject = 80;

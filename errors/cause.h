@@ -54,6 +54,7 @@ enum class Failure : std::uint8_t {
   PrintSystemRefused,
   PrintSystemNoAnswer,
   PrintJobCancelled,
+  PdfNotMade,
 };
 
 struct Cause {

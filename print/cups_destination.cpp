@@ -126,25 +126,46 @@ bool CupsDestination::supportsFormat(const char* format) const {
   return cups_->cupsCheckDestSupported(connection_, dest_, info_, "document-format", format) != 0;
 }
 
+// The print server describes a queue that has no driver by this make and
+// model: a queue of its own, or one it found on another server.
+bool CupsDestination::isRawQueue() const {
+  if (target_.kind != CupsTarget::Kind::Queue) return false;
+  const char* model = cups_->cupsGetOption("printer-make-and-model", dest_->num_options, dest_->options);
+  return model != nullptr && (std::strcmp(model, "Local Raw Printer") == 0 || std::strcmp(model, "Remote Printer") == 0);
+}
+
+bool CupsDestination::supportsMedia(const char* media) const {
+  return cups_->cupsCheckDestSupported(connection_, dest_, info_, CUPS_MEDIA, media) != 0;
+}
+
 // A printer reached directly takes one job at a time and says it is busy
 // while it prints the last one: like a device that has not taken a byte
 // yet, it is asked again until the answer wait has passed.
-std::optional<CupsFailure> CupsDestination::startJob(const std::string& title, const char* format) {
+std::optional<CupsFailure> CupsDestination::createJob(const std::string& title, const char* media) {
   startAnswerWait();
+  cups_option_t* options = nullptr;
+  const int optionCount = media != nullptr ? cups_->cupsAddOption(CUPS_MEDIA, media, 0, &options) : 0;
   int job = 0;
   ipp_status_t status;
   std::chrono::milliseconds pause = firstBusyPause;
-  while ((status = cups_->cupsCreateDestJob(connection_, dest_, info_, &job, title.c_str(), 0, nullptr)) ==
+  while ((status = cups_->cupsCreateDestJob(connection_, dest_, info_, &job, title.c_str(), optionCount, options)) ==
              IPP_STATUS_ERROR_BUSY &&
          host::Clock::now() < answerDeadline_) {
     host::waitForDescriptor(-1, 0, std::min(answerDeadline_, host::Clock::now() + pause));
     pause = std::min(pause * 2, longestBusyPause);
   }
+  cups_->cupsFreeOptions(optionCount, options);
   if (status == IPP_STATUS_ERROR_BUSY) timedOut_ = true;
   if (!accepted(status) || job == 0) return failureAt(Stage::StartJob);
   unfinishedJob_ = job;
-  if (cups_->cupsStartDestDocument(connection_, dest_, info_, job, title.c_str(), format, 0, nullptr, 1) !=
-      HTTP_STATUS_CONTINUE) {
+  jobTitle_ = title;
+  return std::nullopt;
+}
+
+std::optional<CupsFailure> CupsDestination::startDocument(const char* format) {
+  startAnswerWait();
+  if (cups_->cupsStartDestDocument(connection_, dest_, info_, unfinishedJob_, jobTitle_.c_str(), format, 0, nullptr,
+                                   1) != HTTP_STATUS_CONTINUE) {
     return failureAt(Stage::StartJob);
   }
   return std::nullopt;
@@ -186,6 +207,14 @@ void CupsDestination::close() noexcept {
   info_ = nullptr;
   cups_->cupsFreeDests(dest_ != nullptr ? 1 : 0, dest_);
   dest_ = nullptr;
+}
+
+// No document is under way, so the connection is free for the request.
+void CupsDestination::cancelJob() noexcept {
+  if (unfinishedJob_ == 0) return;
+  startAnswerWait();
+  cups_->cupsCancelDestJob(connection_, dest_, unfinishedJob_);
+  unfinishedJob_ = 0;
 }
 
 // The library waits for an answer a whole answer wait before it asks

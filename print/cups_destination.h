@@ -45,10 +45,17 @@ class CupsDestination {
 
   // Finds the destination and connects to its server or printer.
   std::optional<CupsFailure> connect();
-  // Whether the destination lists this document format (a MIME type).
+  // Whether the destination lists this document format (a MIME type), or
+  // this media (a size name such as na_number-10_4.125x9.5in).
   bool supportsFormat(const char* format) const;
-  // Creates a job of one document in `format`, named `title` in the queue.
-  std::optional<CupsFailure> startJob(const std::string& title, const char* format);
+  bool supportsMedia(const char* media) const;
+  // Whether the destination is a queue with no driver of its own, which
+  // passes every job to its device untouched.
+  bool isRawQueue() const;
+  // Creates a job named `title` in the queue, on `media` when not null.
+  std::optional<CupsFailure> createJob(const std::string& title, const char* media);
+  // Opens the job's one document, in `format`.
+  std::optional<CupsFailure> startDocument(const char* format);
   // Hands the bytes to the print system at once.
   std::optional<CupsFailure> write(std::string_view bytes);
   // Ends the document; returns once the print system has accepted the job.
@@ -56,6 +63,8 @@ class CupsDestination {
   // Cancels a job that was started and not finished, so none of it prints,
   // and lets go of the connection. Never throws.
   void close() noexcept;
+  // Cancels the job created last, before its document was started.
+  void cancelJob() noexcept;
 
  private:
   enum class Stage { Connect, StartJob, Write, Finish };
@@ -85,6 +94,7 @@ class CupsDestination {
   cups_dest_t* dest_ = nullptr;
   cups_dinfo_t* info_ = nullptr;
   int unfinishedJob_ = 0;  // the job id, 0 when none
+  std::string jobTitle_;
   host::Clock::time_point answerDeadline_{};
   bool timedOut_ = false;
   int lostConnection_ = 0;  // the errno of a write that lost the connection

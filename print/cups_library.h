@@ -12,9 +12,10 @@ namespace quimbrel {
 
 // Every function of the library this program calls.
 #define QUIMBREL_CUPS_FUNCTIONS(X)                                                                        \
-  X(cupsCancelDestJob) X(cupsCheckDestSupported) X(cupsConnectDest) X(cupsCopyDestInfo)                   \
+  X(cupsAddOption) X(cupsCancelDestJob) X(cupsCheckDestSupported) X(cupsConnectDest) X(cupsCopyDestInfo)  \
   X(cupsCreateDestJob) X(cupsDoRequest) X(cupsEncryption) X(cupsFinishDestDocument) X(cupsFreeDestInfo)   \
-  X(cupsFreeDests) X(cupsGetDestWithURI) X(cupsGetNamedDest) X(cupsLastError) X(cupsLastErrorString)      \
+  X(cupsFreeDests) X(cupsFreeOptions) X(cupsGetDestWithURI) X(cupsGetNamedDest) X(cupsGetOption)          \
+  X(cupsLastError) X(cupsLastErrorString)                                                                 \
   X(cupsServer) X(cupsStartDestDocument) X(cupsWriteRequestData) X(httpClose) X(httpConnect2) X(httpError) \
   X(httpFlushWrite) X(httpGetFd) X(httpSeparateURI) X(httpGetStatus) X(httpSetTimeout) X(ippDelete) X(ippNewRequest) X(ippPort)
 

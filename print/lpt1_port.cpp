@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "print/cups_port.h"
 #include "print/device_port.h"
 #include "print/socket_port.h"
 
@@ -20,25 +19,27 @@ bool namesIppPrinter(std::string_view redirection) {
 
 }  // namespace
 
-std::unique_ptr<PrinterPort> makePrinterPort(std::string_view redirection) {
+std::unique_ptr<PrinterPort> makePrinterPort(std::string_view redirection, PdfOfJob pdfOfJob) {
   if (redirection.empty()) redirection = firstParallelPrinter;
   if (redirection.starts_with('/')) return std::make_unique<DevicePort>(std::string(redirection));
   if (redirection.starts_with(networkPrinterScheme)) {
     return std::make_unique<SocketPort>(std::string(redirection.substr(networkPrinterScheme.size())));
   }
   if (namesIppPrinter(redirection)) {
-    return std::make_unique<CupsPort>(CupsTarget{CupsTarget::Kind::Printer, std::string(redirection)});
+    return std::make_unique<CupsPort>(CupsTarget{CupsTarget::Kind::Printer, std::string(redirection)},
+                                      std::move(pdfOfJob));
   }
   if (redirection.starts_with(printSystemScheme)) {
     return std::make_unique<CupsPort>(
-        CupsTarget{CupsTarget::Kind::Queue, std::string(redirection.substr(printSystemScheme.size()))});
+        CupsTarget{CupsTarget::Kind::Queue, std::string(redirection.substr(printSystemScheme.size()))},
+        std::move(pdfOfJob));
   }
   return std::make_unique<DevicePort>(std::string(redirection));
 }
 
-std::unique_ptr<PrinterPort> makeLpt1Port() {
+std::unique_ptr<PrinterPort> makeLpt1Port(PdfOfJob pdfOfJob) {
   const char* redirection = std::getenv("LPT1");
-  return makePrinterPort(redirection != nullptr ? redirection : "");
+  return makePrinterPort(redirection != nullptr ? redirection : "", std::move(pdfOfJob));
 }
 
 }  // namespace quimbrel

@@ -18,15 +18,17 @@
 #include <memory>
 #include <string_view>
 
+#include "print/cups_port.h"
 #include "print/printer_port.h"
 
 namespace quimbrel {
 
 // The port LPT1 currently redirects to. Nothing is opened here: the first
-// byte of the first job opens it.
-std::unique_ptr<PrinterPort> makeLpt1Port();
+// byte of the first job opens it. A print-system destination that does not
+// take PCL is sent the PDF that `pdfOfJob` makes of each envelope.
+std::unique_ptr<PrinterPort> makeLpt1Port(PdfOfJob pdfOfJob = nullptr);
 
 // The same for a given redirection text, as LPT1 would hold it.
-std::unique_ptr<PrinterPort> makePrinterPort(std::string_view redirection);
+std::unique_ptr<PrinterPort> makePrinterPort(std::string_view redirection, PdfOfJob pdfOfJob = nullptr);
 
 }  // namespace quimbrel

@@ -2,6 +2,8 @@
 // printer of the test's own. Each envelope is one job; a failure is a code
 // at a step, with the library's own words, and leaves no half envelope.
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,11 +19,13 @@
 
 #include "errors/endings.h"
 #include "errors/signals.h"
+#include "pcl/envelope_drawing.h"
 #include "print/cups_port.h"
 #include "print/lpt1_port.h"
 #include "print/print_job.h"
 #include "tests/print/expected_job.h"
 #include "tests/support/fake_port.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/print_servers.h"
 
 namespace quimbrel {
@@ -123,7 +127,7 @@ TEST_F(CupsPortTest, TwoEnvelopesAreTwoNamedJobsOfTheQueueByteForByte) {
   for (const auto& route : routes) {
     SCOPED_TRACE(route.name);
     useServer(server.address(), home.path(), route.lpdest);
-    const auto port = makePrinterPort(route.redirection);
+    const auto port = makePrinterPort(route.redirection, pcl::pdfOfJob);
     ASSERT_NE(dynamic_cast<CupsPort*>(port.get()), nullptr);
     const Outcome outcome = printRun(*port, {firstAddress, secondAddress});
     ASSERT_FALSE(outcome.failure) << outcome.words();
@@ -160,7 +164,7 @@ TEST(CupsQueue, TheNextEnvelopeGoesOutAfterTheServerClosedTheIdleConnection) {
   EXPECT_EQ(jobs[1], jobBytes(secondAddress));
 }
 
-// The envelope is PCL; a printer that does not list PCL gets raw data.
+// The envelope is PCL; a printer that lists neither PCL nor PDF gets raw data.
 TEST(CupsPrinter, TwoEnvelopesReachAnIppPrinterDirectlyAsTwoDocuments) {
   const struct {
     const char* formats;
@@ -173,7 +177,7 @@ TEST(CupsPrinter, TwoEnvelopesReachAnIppPrinterDirectlyAsTwoDocuments) {
     SCOPED_TRACE(listed.formats);
     const PrivateIppPrinter ippPrinter(listed.formats);
     ASSERT_EQ(ippPrinter.failure(), "");
-    const auto port = makePrinterPort(ippPrinter.uri());
+    const auto port = makePrinterPort(ippPrinter.uri(), pcl::pdfOfJob);
     ASSERT_NE(dynamic_cast<CupsPort*>(port.get()), nullptr);
     const Outcome outcome = printRun(*port, {firstAddress, secondAddress});
     ASSERT_FALSE(outcome.failure) << outcome.words();
@@ -256,8 +260,7 @@ TEST_F(CupsPortTest, WhatCannotTakeAJobIsUnavailableWithNothingSent) {
     }
     const bool direct = c.redirection.starts_with("ipp:");
     CupsPort port({direct ? CupsTarget::Kind::Printer : CupsTarget::Kind::Queue,
-                   c.redirection.substr(direct ? 0 : std::string_view("cups:").size())},
-                  2s, 300ms);
+                   c.redirection.substr(direct ? 0 : std::string_view("cups:").size())}, nullptr, 2s, 300ms);
     const Outcome outcome = printRun(port, {firstAddress});
     note(c.name, outcome);
     ASSERT_TRUE(outcome.failure);
@@ -303,7 +306,7 @@ TEST_F(CupsPortTest, AServerKilledDuringAJobIsAnIoErrorAtTheByteItWasLostAt) {
     ASSERT_EQ(dying.failure(), "");
     ASSERT_TRUE(dying.addRawQueue("office", printer.uri()));
     useServer(dying.address(), home.path());
-    CupsPort cups({CupsTarget::Kind::Queue, "office"}, 2s, 2s);
+    CupsPort cups({CupsTarget::Kind::Queue, "office"}, nullptr, 2s, 2s);
     InterruptedPort port(cups, c.killedBefore, [&dying]() -> std::optional<DeviceFault> {
       dying.kill();
       return std::nullopt;
@@ -316,6 +319,121 @@ TEST_F(CupsPortTest, AServerKilledDuringAJobIsAnIoErrorAtTheByteItWasLostAt) {
     EXPECT_EQ(outcome.failure->step, c.failingStep);
   }
   EXPECT_TRUE(printer.jobs(1, 0ms).empty());
+}
+
+// A printer that takes no PCL is sent each envelope as a PDF.
+
+// The words of a page as they stand on the landscape envelope. A driver
+// turns the page onto the envelope as it feeds, long edge first, the
+// text reading down: what stood at x on the landscape page stands at y.
+std::vector<testing::PdfWord> onLandscapeEnvelope(const testing::PdfPage& page) {
+  if (page.width > page.height) return page.words;
+  std::vector<testing::PdfWord> words;
+  for (const testing::PdfWord& word : page.words) {
+    words.push_back({.text = word.text,
+                     .xMin = word.yMin,
+                     .xMax = word.yMax,
+                     .yMin = page.width - word.xMax,
+                     .yMax = page.width - word.xMin});
+  }
+  return words;
+}
+
+// One COM-10 page with the envelope's text where the job interpreter puts
+// it: the same words in the same boxes as in the interpreter's own PDF.
+void expectEnvelopePdf(const std::string& document, const AddressBlock& address) {
+  const std::vector<testing::PdfPage> pages = testing::pdfText(document);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NEAR(std::max(pages[0].width, pages[0].height), 684, 0.5);
+  EXPECT_NEAR(std::min(pages[0].width, pages[0].height), 297, 0.5);
+  const std::vector<testing::PdfWord> words = onLandscapeEnvelope(pages[0]);
+  const std::vector<testing::PdfPage> expected = testing::pdfText(pcl::pdfOfJob(jobBytes(address)));
+  ASSERT_EQ(words.size(), expected[0].words.size());
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    SCOPED_TRACE(words[i].text);
+    EXPECT_EQ(words[i].text, expected[0].words[i].text);
+    EXPECT_NEAR(words[i].xMin, expected[0].words[i].xMin, 0.5);
+    EXPECT_NEAR(words[i].yMin, expected[0].words[i].yMin, 0.5);
+  }
+}
+
+TEST(CupsPdf, TheInterpretersPdfPutsTheFirstLineWhereThePrinterWould) {
+  // PROPORTIONAL, 2 empty lines, margin 20: x 14.4 + 20 x 3.6, baseline 45 + 4 x 12.
+  const std::vector<testing::PdfPage> pages = testing::pdfText(pcl::pdfOfJob(jobBytes(firstAddress)));
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_FALSE(pages[0].words.empty());
+  EXPECT_EQ(pages[0].words[0].text, "Ms");
+  EXPECT_NEAR(pages[0].words[0].xMin, 86.4, 0.5);
+  EXPECT_NEAR(pages[0].words[0].baseline, 93, 0.5);
+}
+
+TEST(CupsPdf, AnIppPrinterThatTakesNoPclGetsEachEnvelopeAsAPdf) {
+  const PrivateIppPrinter ippPrinter("application/pdf");
+  ASSERT_EQ(ippPrinter.failure(), "");
+  const auto port = makePrinterPort(ippPrinter.uri(), pcl::pdfOfJob);
+  const Outcome outcome = printRun(*port, {firstAddress, secondAddress});
+  ASSERT_FALSE(outcome.failure) << outcome.words();
+  EXPECT_STREQ(dynamic_cast<CupsPort&>(*port).format(), "application/pdf");
+  const std::vector<testing::KeptDocument> documents = ippPrinter.documents(2, arrivalWait);
+  ASSERT_EQ(documents.size(), 2u);
+  for (const testing::KeptDocument& document : documents) {
+    EXPECT_TRUE(document.fileName.ends_with(".pdf")) << document.fileName;
+  }
+  expectEnvelopePdf(documents[0].bytes, firstAddress);
+  expectEnvelopePdf(documents[1].bytes, secondAddress);
+}
+
+TEST_F(CupsPortTest, ADriverlessQueueGetsEachEnvelopeAsAPdfThatItsDriverPrints) {
+  const PrivateIppPrinter ippPrinter("application/pdf");
+  ASSERT_EQ(ippPrinter.failure(), "");
+  ASSERT_TRUE(server.addDriverlessQueue("envelopes", ippPrinter.uri()));
+  const auto port = makePrinterPort("cups:envelopes", pcl::pdfOfJob);
+  const Outcome outcome = printRun(*port, {firstAddress, secondAddress});
+  ASSERT_FALSE(outcome.failure) << outcome.words();
+  EXPECT_STREQ(dynamic_cast<CupsPort&>(*port).format(), "application/pdf");
+  // The queue passes each job on after it has accepted it: the printer
+  // holds the whole document once the queue calls the job completed.
+  std::vector<std::string> titles;
+  const auto deadline = std::chrono::steady_clock::now() + arrivalWait;
+  for (;;) {
+    titles.clear();
+    const std::vector<cups_job_t> jobs = jobsOf("envelopes", titles);
+    const bool done = jobs.size() == 2 && std::all_of(jobs.begin(), jobs.end(), [](const cups_job_t& job) {
+      return job.state == IPP_JSTATE_COMPLETED;
+    });
+    if (done || std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Envelope 1 (quimbrel)", "Envelope 2 (quimbrel)"}));
+  const std::vector<testing::KeptDocument> documents = ippPrinter.documents(2, arrivalWait);
+  ASSERT_EQ(documents.size(), 2u);
+  expectEnvelopePdf(documents[0].bytes, firstAddress);
+  expectEnvelopePdf(documents[1].bytes, secondAddress);
+}
+
+// An envelope without text feeds nothing from a PCL printer, so its PDF
+// job is cancelled; a PDF that cannot be made is an I/O error at the
+// envelope's last byte, and its job is cancelled too.
+TEST(CupsPdf, AnEnvelopeWithoutTextPrintsNothingAndAFailedPdfNothingEither) {
+  const PrivateIppPrinter ippPrinter("application/pdf");
+  ASSERT_EQ(ippPrinter.failure(), "");
+  const auto port = makePrinterPort(ippPrinter.uri(), pcl::pdfOfJob);
+  const Outcome outcome = printRun(*port, {AddressBlock{}, firstAddress});
+  ASSERT_FALSE(outcome.failure) << outcome.words();
+  const std::vector<testing::KeptDocument> documents = ippPrinter.documents(1, arrivalWait);
+  ASSERT_EQ(documents.size(), 1u);
+  expectEnvelopePdf(documents[0].bytes, firstAddress);
+
+  const auto failing = makePrinterPort(ippPrinter.uri(), [](std::string_view) -> std::string {
+    throw std::runtime_error("no fonts");
+  });
+  const Outcome failed = printRun(*failing, {firstAddress});
+  note("PDF not made", failed);
+  ASSERT_TRUE(failed.failure);
+  EXPECT_EQ(failed.failure->code, 57);
+  EXPECT_EQ(failed.failure->step, firstEnvelopeSteps().back());
+  EXPECT_EQ(failed.words(), "no fonts");
+  EXPECT_EQ(ippPrinter.documents(2, 0ms).size(), 1u);
 }
 
 }  // namespace

@@ -74,6 +74,8 @@ std::vector<PdfPage> pdfText(const std::string& pdf) {
       pages.back().words.push_back({.text = xmlUnescaped(match[5]),
                                     .xMin = std::stod(match[1]),
                                     .xMax = std::stod(match[3]),
+                                    .yMin = yMin,
+                                    .yMax = yMax,
                                     .baseline = yMin + (yMax - yMin) * share});
     }
   }

@@ -14,6 +14,8 @@ struct PdfWord {
   std::string text;
   double xMin = 0;
   double xMax = 0;
+  double yMin = 0;  // the box, from the font's ascent to its descent
+  double yMax = 0;
   double baseline = 0;
 };
 

@@ -242,6 +242,28 @@ bool PrivatePrintServer::addRawQueue(const std::string& name, const std::string&
                     folder() + "/log/commands.out") == 0;
 }
 
+// The server makes the queue's driver after lpadmin has returned; until
+// then the queue describes itself as one without a driver.
+bool PrivatePrintServer::addDriverlessQueue(const std::string& name, const std::string& printerUri) {
+  if (runCommand({"lpadmin", "-h", address(), "-p", name, "-E", "-v", printerUri, "-m", "everywhere"},
+                 folder() + "/log/commands.out") != 0) {
+    return false;
+  }
+  const fs::path options = fs::path(folder()) / "log/options.out";
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    fs::remove(options);
+    runCommand({"lpoptions", "-h", address(), "-p", name}, options.string());
+    const std::string described = readFile(options);
+    if (described.find("printer-make-and-model=") != std::string::npos &&
+        described.find("Local Raw Printer") == std::string::npos) {
+      return true;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
 bool PrivatePrintServer::rejectJobs(const std::string& name) {
   return runCommand({"cupsreject", "-h", address(), name}, folder() + "/log/commands.out") == 0;
 }

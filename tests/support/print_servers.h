@@ -87,6 +87,9 @@ class PrivatePrintServer {
 
   // A queue that passes jobs to `deviceUri` untouched; true when made.
   bool addRawQueue(const std::string& name, const std::string& deviceUri);
+  // A driverless queue in front of the IPP printer at `printerUri`: its
+  // driver is made from what the printer lists.
+  bool addDriverlessQueue(const std::string& name, const std::string& printerUri);
   bool rejectJobs(const std::string& name);
   // Ends the server at once, as a crash would.
   void kill();
