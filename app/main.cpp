@@ -138,7 +138,7 @@ int run() {
   display->present();
   // A Ctrl-Break from before the form is no break of line entry.
   signals::takeInterrupt();
-  const std::unique_ptr<PrinterPort> port = makeLpt1Port(pdfOfJobFromModule());
+  const std::unique_ptr<PrinterPort> port = makeLpt1Port(pdfOfJobFromModule(pdfModulePath()));
   PrinterChannel printer(*port);
 
   Ending ending{console, *display, *keyboard, printer,
@@ -155,3 +155,9 @@ int run() {
 }  // namespace quimbrel
 
 int main() { return quimbrel::run(); }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The PDF module's fontconfig drops a few blocks while it parses its
+// configuration and never frees them; they are its own, once per process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

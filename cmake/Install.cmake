@@ -5,7 +5,7 @@
 # in the build tree, for development.
 include(GNUInstallDirs)
 install(TARGETS quimbrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The PDF module, where the installed program's run path looks for it.
+# The PDF module, where the installed program looks for it.
 install(TARGETS quimbrel_pdf LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quimbrel)
 install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all
   \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quimbrel\" COMMAND_ERROR_IS_FATAL ANY)")

@@ -1,8 +1,9 @@
-// The PDF module loaded as the program loads it, by its name through the
-// run path, against the job interpreter linked in.
+// The PDF module of the build tree loaded as the program loads it, against
+// the job interpreter linked in.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/pdf_module_loader.h"
@@ -14,7 +15,9 @@ namespace quimbrel::testing {
 namespace {
 
 TEST(PdfModule, MakesThePdfOfTheJobInterpreter) {
-  const PdfOfJob pdfOfJob = pdfOfJobFromModule();
+  const char* binaryDir = std::getenv("QUIMBREL_BINARY_DIR");
+  ASSERT_NE(binaryDir, nullptr);
+  const PdfOfJob pdfOfJob = pdfOfJobFromModule(std::string(binaryDir) + "/libquimbrel-pdf.so");
   const std::string job = jobBytes({.lines = sampleAddress});
   const std::vector<PdfPage> pages = pdfText(pdfOfJob(job));
   const std::vector<PdfPage> expected = pdfText(pcl::pdfOfJob(job));
@@ -28,6 +31,11 @@ TEST(PdfModule, MakesThePdfOfTheJobInterpreter) {
     EXPECT_EQ(pages[0].words[i].baseline, expected[0].words[i].baseline);
   }
   EXPECT_EQ(pdfOfJob(jobBytes({.lines = {"", "", "", "", ""}})), "");
+}
+
+TEST(PdfModule, AModuleThatCannotBeLoadedIsAFailureOfTheMaker) {
+  const PdfOfJob pdfOfJob = pdfOfJobFromModule("/nonexistent/libquimbrel-pdf.so");
+  EXPECT_THROW(pdfOfJob(jobBytes({.lines = sampleAddress})), std::runtime_error);
 }
 
 }  // namespace
