@@ -1,6 +1,5 @@
 #include "errors/cause.h"
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -18,7 +17,8 @@ struct Words {
   std::string_view text;
 };
 
-constexpr std::array<Words, 40> causeWords = {{
+// Its size is the count of its rows, so that a new failure is one row more.
+constexpr Words causeWords[] = {
     {Failure::NoCurrentDirectory, "cannot tell the current folder: {why}"},
     {Failure::SettingsMissing, "env.dat not found in {on} (the settings file: see quimbrel(1))"},
     {Failure::SettingsPathNotFound, "env.dat in {on}: {why} (the settings file: see quimbrel(1))"},
@@ -72,7 +72,7 @@ constexpr std::array<Words, 40> causeWords = {{
      "printer {on}: the print system says \"{why}\"; the envelope's unfinished job is cancelled wherever the "
      "print system still answers, so that none of it prints"},
     {Failure::PdfNotMade, "printer {on} takes PDF, and the envelope could not be made one ({why}); its job is cancelled"},
-}};
+};
 
 constexpr std::size_t longestSubject = 80;
 
