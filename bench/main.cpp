@@ -41,18 +41,31 @@ void printRow(const Figure& figure) {
   std::fflush(stdout);
 }
 
+// BENCH_ONLY (a list of group names, e.g. "start,headless") measures only
+// those groups, for the quick turns of work on one figure.
+bool wanted(const char* group) {
+  const char* only = std::getenv("BENCH_ONLY");
+  if (only == nullptr || *only == '\0') return true;
+  const std::string list = std::string(",") + only + ",";
+  return list.find(std::string(",") + group + ",") != std::string::npos;
+}
+
 int run(const Setup& setup) {
   std::printf("%-44s %-5s %9s  %-6s %9s %5s  %-7s %-6s  %s\n", "measure", "unit", "quimbrel", "vs", "value", "ratio",
               "aim", "", "peers (ratio)");
-  printRow(formDrawingBytes(setup));
-  for (const Figure& figure : lineEditingBytes(setup)) printRow(figure);
-  printRow(startUpTime(setup));
-  printRow(envelopesPerSecond(setup, PrinterKind::Null));
-  printRow(envelopesPerSecond(setup, PrinterKind::PseudoTerminal));
-  printRow(envelopeThroughPrintServer(setup));
-  printRow(peakResidentMemory(setup));
-  printRow(installedSize(setup));
-  for (const Figure& figure : terminationTimes(setup)) printRow(figure);
+  if (wanted("form")) printRow(formDrawingBytes(setup));
+  if (wanted("edit"))
+    for (const Figure& figure : lineEditingBytes(setup)) printRow(figure);
+  if (wanted("start")) printRow(startUpTime(setup));
+  if (wanted("headless")) {
+    printRow(envelopesPerSecond(setup, PrinterKind::Null));
+    printRow(envelopesPerSecond(setup, PrinterKind::PseudoTerminal));
+  }
+  if (wanted("server")) printRow(envelopeThroughPrintServer(setup));
+  if (wanted("memory")) printRow(peakResidentMemory(setup));
+  if (wanted("size")) printRow(installedSize(setup));
+  if (wanted("end"))
+    for (const Figure& figure : terminationTimes(setup)) printRow(figure);
   return 0;
 }
 
