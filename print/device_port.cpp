@@ -92,13 +92,14 @@ std::optional<DeviceFault> DevicePort::writeByte(std::uint8_t byte) {
   return writeFailed(error);
 }
 
-// The loop of writeByte without its call per byte: a printer's bytes go
-// through here.
-std::optional<DeviceFault> DevicePort::writeBytes(std::span<const std::uint8_t> bytes) {
+// The loop of writeByte without its call per byte, over the pieces of a
+// job at once: a printer's bytes go through here.
+std::optional<PieceFault> DevicePort::writePieces(std::span<const std::uint8_t> bytes,
+                                                  std::span<const std::size_t> pieceEnds) {
   const int fd = device_.get();
-  for (const std::uint8_t byte : bytes) {
-    const int error = host::handOverByte(fd, byte, byteWait_, writeToDevice);
-    if (error != 0) [[unlikely]] return writeFailed(error);
+  for (std::size_t index = 0; index < bytes.size(); ++index) {
+    const int error = host::handOverByte(fd, bytes[index], byteWait_, writeToDevice);
+    if (error != 0) [[unlikely]] return PieceFault{pieceOfByte(pieceEnds, index), writeFailed(error)};
   }
   return std::nullopt;
 }

@@ -23,7 +23,8 @@ class DevicePort final : public PrinterPort {
 
   std::optional<DeviceFault> open() override;
   std::optional<DeviceFault> writeByte(std::uint8_t byte) override;
-  std::optional<DeviceFault> writeBytes(std::span<const std::uint8_t> bytes) override;
+  std::optional<PieceFault> writePieces(std::span<const std::uint8_t> bytes,
+                                        std::span<const std::size_t> pieceEnds) override;
   void close() override;
   std::optional<Cause> faultCause() const override;
 

@@ -1,6 +1,8 @@
 #pragma once
 // The one connection to the printer for the whole run, with its output
-// column and the automatic line break after 80 counted columns.
+// column and the automatic line break after 80 counted columns. The bytes
+// of a job are queued as pieces and go to the port in one call at the end
+// of the job (or once many are queued), still one write each.
 
 #include <cstdint>
 #include <optional>
@@ -20,18 +22,21 @@ class PrinterChannel {
   PrinterChannel(const PrinterChannel&) = delete;
   PrinterChannel& operator=(const PrinterChannel&) = delete;
 
-  // Opens the port before the first byte of the run. Every byte, and every
-  // automatic break inside the text, fails at `step`.
+  // Queues `text` after the column rules. The port opens before the first
+  // byte of the run is sent. Every byte, and every automatic break inside
+  // the text, fails at `step`.
   void write(std::string_view text, Step step);
   // Marks the start of a job: before its first byte the port starts the
   // job, and a failure there is that byte's failure.
   void beginJob() { jobStarting_ = true; }
-  // Marks the end of a job: returns once the printer has all of it. A
-  // failure there is the failure of the job's last byte.
+  // Marks the end of a job: sends what is queued, and returns once the
+  // printer has all of it. A failure there is the failure of the job's
+  // last byte.
   void endJob();
-  // CR LF; the column goes back to 0.
+  // CR LF queued; the column goes back to 0.
   void lineEnd(Step step);
-  // Closes the port if it was opened; sends nothing. Safe to call twice.
+  // Closes the port if it was opened; sends nothing (bytes still queued are
+  // dropped). Safe to call twice.
   void close();
   // The close at the end of a run that went well: a failure the printer
   // reports while the connection ends is raised at the last byte's step.
@@ -42,7 +47,10 @@ class PrinterChannel {
 
  private:
   void add(std::uint8_t byte);
-  void send(std::span<const std::uint8_t> bytes, Step step);
+  void endPiece(Step step);
+  void clearQueue();
+  void send();
+  std::optional<PieceFault> deliverQueued();
   void raiseIf(const std::optional<DeviceFault>& fault, Step step) const;
 
   PrinterPort& port_;
@@ -50,7 +58,12 @@ class PrinterChannel {
   bool jobStarting_ = false;
   Step lastStep_ = Step::SendSpacing;
   std::uint8_t column_ = 0;
-  std::vector<std::uint8_t> pending_;  // the bytes of one write, after the column rules
+  // The queued bytes, after the column rules; piece k ends at pieceEnds_[k]
+  // and its bytes fail at pieceSteps_[k]. Bytes in a row that fail at the
+  // same step make one piece.
+  std::vector<std::uint8_t> queued_;
+  std::vector<std::size_t> pieceEnds_;
+  std::vector<Step> pieceSteps_;
 };
 
 }  // namespace quimbrel

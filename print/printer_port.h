@@ -3,6 +3,8 @@
 // byte per write, close. Implementations turn the host's reports into
 // DeviceFault values, so no errno or descriptor reaches the print job.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,6 +13,18 @@
 #include "errors/device_fault.h"
 
 namespace quimbrel {
+
+// The fault of a run of pieces, and the index of the piece it struck.
+struct PieceFault {
+  std::size_t piece;
+  DeviceFault fault;
+};
+
+// The piece that holds byte `index`, where `pieceEnds` are the pieces' ends
+// in order (each one past its last byte).
+inline std::size_t pieceOfByte(std::span<const std::size_t> pieceEnds, std::size_t index) {
+  return static_cast<std::size_t>(std::upper_bound(pieceEnds.begin(), pieceEnds.end(), index) - pieceEnds.begin());
+}
 
 class PrinterPort {
  public:
@@ -27,6 +41,21 @@ class PrinterPort {
   virtual std::optional<DeviceFault> writeBytes(std::span<const std::uint8_t> bytes) {
     for (const std::uint8_t byte : bytes) {
       if (const std::optional<DeviceFault> fault = writeByte(byte)) return fault;
+    }
+    return std::nullopt;
+  }
+  // Pieces one after another: `bytes` holds them all, piece k ending at
+  // pieceEnds[k]. Each piece as writeBytes would, up to the first fault. A
+  // port that needs no boundary between pieces overrides it to send them
+  // in one loop.
+  virtual std::optional<PieceFault> writePieces(std::span<const std::uint8_t> bytes,
+                                                std::span<const std::size_t> pieceEnds) {
+    std::size_t start = 0;
+    for (std::size_t piece = 0; piece < pieceEnds.size(); ++piece) {
+      if (const std::optional<DeviceFault> fault = writeBytes(bytes.subspan(start, pieceEnds[piece] - start))) {
+        return PieceFault{piece, *fault};
+      }
+      start = pieceEnds[piece];
     }
     return std::nullopt;
   }

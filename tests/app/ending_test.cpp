@@ -76,7 +76,9 @@ TEST(Ending, NoKeyPromptWhenEitherStreamIsRedirectedOrWhenNotDue) {
 
 TEST(Ending, ThePrinterIsClosedOnceAndSentNothing) {
   EndingFixture s;
+  s.printer.beginJob();
   s.printer.write("A", Step::SendSpacing);
+  s.printer.endJob();
   endProgram(s.ending, false);
   s.printer.close();
   EXPECT_EQ(s.port.received, "A");

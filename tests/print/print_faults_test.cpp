@@ -89,6 +89,44 @@ TEST(PrintFaults, EveryByteFailsAtItsStepWithTheBytesBeforeItSent) {
   }
 }
 
+// A job of thousands of empty lines reaches the printer in more than one
+// send; the bytes on either side of each still fail at their own step,
+// with exactly the bytes before them sent.
+TEST(PrintFaults, AJobOfManyEmptyLinesFailsAtItsStepOnEitherSideOfEachSend) {
+  ExpectedJob job;
+  job.emptyLines = 4500;
+  job.printedLines = {std::string(80, 'a') + "\r\n" + std::string(10, 'a') + "\r\n", "b\r\n", "\r\n", "\r\n", "c\r\n"};
+  const Settings settings{"PROPORTIONAL", 4500.0f, 30.0f};
+  const AddressBlock address{std::string(90, 'a'), "b", "", "", "c"};
+  const std::vector<fixtures::Segment> segments = fixtures::segmentsOf(job);
+  const std::string bytes = fixtures::bytesOf(segments);
+  const std::vector<Step> steps = fixtures::stepsOf(segments);
+  std::vector<std::size_t> failing;
+  for (std::size_t byte = 0; byte < bytes.size(); byte += 997) failing.push_back(byte);
+  for (std::size_t byte = 4000; byte < 4200; ++byte) failing.push_back(byte);
+  for (std::size_t byte = 8100; byte < 8300; ++byte) failing.push_back(byte);
+  for (std::size_t byte = bytes.size() - 150; byte < bytes.size(); ++byte) failing.push_back(byte);
+  for (const std::size_t byte : failing) {
+    SCOPED_TRACE(::testing::Message() << "byte " << byte);
+    FakePort port;
+    port.failAtByte = byte;
+    try {
+      PrinterChannel channel(port);
+      printEnvelope(settings, address, channel);
+      ADD_FAILURE() << "no failure raised";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.step, steps[byte]);
+    }
+    // Compared whole, so that a failure does not print thousands of bytes.
+    EXPECT_TRUE(port.received == bytes.substr(0, byte)) << port.received.size() << " bytes sent";
+    EXPECT_EQ(port.writeAttempts, byte + 1);
+  }
+  FakePort whole;
+  PrinterChannel channel(whole);
+  printEnvelope(settings, address, channel);
+  EXPECT_TRUE(whole.received == bytes);
+}
+
 TEST(PrintFaults, AFailedOpenFailsAtTheSpacingStepWithNothingSent) {
   for (const FaultCode& expected : faultCodes) {
     FakePort port;

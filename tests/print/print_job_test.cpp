@@ -170,13 +170,31 @@ TEST(PrinterChannel, ClosesOnceAndSendsNothingThen) {
   FakePort port;
   {
     PrinterChannel channel(port);
+    channel.beginJob();
     channel.write("ab", Step::SendSpacing);
+    channel.endJob();
     channel.close();
     channel.close();
     EXPECT_FALSE(channel.isOpen());
   }
   EXPECT_EQ(port.received, "ab");
   EXPECT_EQ(port.closes, 1);
+}
+
+// Bytes of a job that was not ended never reach the printer.
+TEST(PrinterChannel, DropsTheBytesOfAJobClosedBeforeItsEnd) {
+  FakePort port;
+  {
+    PrinterChannel channel(port);
+    channel.beginJob();
+    channel.write("ab", Step::SendSpacing);
+    channel.endJob();
+    channel.beginJob();
+    channel.write("cd", Step::SendSpacing);
+    channel.close();
+  }
+  EXPECT_EQ(port.received, "ab");
+  EXPECT_EQ(port.jobStartsAt, (std::vector<std::size_t>{0}));
 }
 
 }  // namespace
