@@ -101,15 +101,15 @@ std::optional<CupsFailure> CupsDestination::connect() {
   }
   connection_ = openConnection();
   if (connection_ == nullptr) return failureAt(Stage::Connect);
-  watchConnection();
-  startAnswerWait();
   if (target_.kind == CupsTarget::Kind::Queue) {
     if (!serverAnswers()) return failureAt(Stage::Connect);
+    startAnswerWait();
     dest_ = cups_->cupsGetNamedDest(connection_, target_.name.empty() ? nullptr : target_.name.c_str(), nullptr);
-    if (dest_ == nullptr) return failureAt(Stage::Connect);
+    if (!answeredInTime(dest_ != nullptr)) return failureAt(Stage::Connect);
   }
+  startAnswerWait();
   info_ = cups_->cupsCopyDestInfo(connection_, dest_);
-  if (info_ == nullptr) return failureAt(Stage::Connect);
+  if (!answeredInTime(info_ != nullptr)) return failureAt(Stage::Connect);
   return std::nullopt;
 }
 
@@ -117,9 +117,10 @@ std::optional<CupsFailure> CupsDestination::connect() {
 // connections of its own that no wait of ours bounds; a server that does
 // not answer at all is found out first, within the answer wait.
 bool CupsDestination::serverAnswers() {
+  startAnswerWait();
   ipp_t* response = cups_->cupsDoRequest(connection_, cups_->ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
   cups_->ippDelete(response);
-  return response != nullptr;
+  return answeredInTime(response != nullptr);
 }
 
 bool CupsDestination::supportsFormat(const char* format) const {
@@ -156,7 +157,7 @@ std::optional<CupsFailure> CupsDestination::createJob(const std::string& title, 
   }
   cups_->cupsFreeOptions(optionCount, options);
   if (status == IPP_STATUS_ERROR_BUSY) timedOut_ = true;
-  if (!accepted(status) || job == 0) return failureAt(Stage::StartJob);
+  if (!answeredInTime(accepted(status) && job != 0)) return failureAt(Stage::StartJob);
   unfinishedJob_ = job;
   jobTitle_ = title;
   return std::nullopt;
@@ -164,10 +165,9 @@ std::optional<CupsFailure> CupsDestination::createJob(const std::string& title, 
 
 std::optional<CupsFailure> CupsDestination::startDocument(const char* format) {
   startAnswerWait();
-  if (cups_->cupsStartDestDocument(connection_, dest_, info_, unfinishedJob_, jobTitle_.c_str(), format, 0, nullptr,
-                                   1) != HTTP_STATUS_CONTINUE) {
-    return failureAt(Stage::StartJob);
-  }
+  const http_status_t status = cups_->cupsStartDestDocument(connection_, dest_, info_, unfinishedJob_,
+                                                           jobTitle_.c_str(), format, 0, nullptr, 1);
+  if (!answeredInTime(status == HTTP_STATUS_CONTINUE)) return failureAt(Stage::StartJob);
   return std::nullopt;
 }
 
@@ -175,13 +175,12 @@ std::optional<CupsFailure> CupsDestination::startDocument(const char* format) {
 // them on at once, so a lost connection shows at the byte it was lost at.
 std::optional<CupsFailure> CupsDestination::write(std::string_view bytes) {
   startAnswerWait();
-  if (cups_->cupsWriteRequestData(connection_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
-    return failureAt(Stage::Write);
-  }
-  if (cups_->httpFlushWrite(connection_) < 0) {
+  bool written = cups_->cupsWriteRequestData(connection_, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
+  if (written && cups_->httpFlushWrite(connection_) < 0) {
     lostConnection_ = errno;
-    return failureAt(Stage::Write);
+    written = false;
   }
+  if (!answeredInTime(written)) return failureAt(Stage::Write);
   return std::nullopt;
 }
 
@@ -190,7 +189,9 @@ std::optional<CupsFailure> CupsDestination::finishJob() {
   // A connection lost before the answer leaves the last status a success:
   // only an answer of the server counts.
   const ipp_status_t status = cups_->cupsFinishDestDocument(connection_, dest_, info_);
-  if (!accepted(status) || cups_->httpGetStatus(connection_) != HTTP_STATUS_OK) return failureAt(Stage::Finish);
+  if (!answeredInTime(accepted(status) && cups_->httpGetStatus(connection_) == HTTP_STATUS_OK)) {
+    return failureAt(Stage::Finish);
+  }
   unfinishedJob_ = 0;
   return std::nullopt;
 }
@@ -214,17 +215,8 @@ void CupsDestination::cancelJob() noexcept {
   if (unfinishedJob_ == 0) return;
   startAnswerWait();
   cups_->cupsCancelDestJob(connection_, dest_, unfinishedJob_);
+  answeredInTime(true);
   unfinishedJob_ = 0;
-}
-
-// The library waits for an answer a whole answer wait before it asks
-// keepWaiting, and some of its reads (the body of an answer) give up after
-// one such wait without asking: a shorter one fails an answer that comes
-// in slow pieces. A termination request shuts the connection down, which
-// ends any of its waits at once.
-void CupsDestination::watchConnection() {
-  const double seconds = std::chrono::duration<double>(answerWait_).count();
-  cups_->httpSetTimeout(connection_, seconds, keepWaiting, this);
 }
 
 void CupsDestination::closeConnection() {
@@ -241,28 +233,32 @@ void CupsDestination::cancelUnfinishedJob() noexcept {
     return;
   }
   if (connection_ == nullptr) return;
-  watchConnection();
   startAnswerWait();
   cups_->cupsCancelDestJob(connection_, dest_, unfinishedJob_);
+  answeredInTime(true);
   closeConnection();
 }
 
 // Before each request: the library may have connected again since the last
-// one, over a new descriptor.
+// one, over a new descriptor. The library's own waits last as long as the
+// connection stays open (at most a minute, longer than any answer wait), so
+// the watch ends them at the deadline.
 void CupsDestination::startAnswerWait() {
-  signals::shutDownOnTermination(cups_->httpGetFd(connection_));
+  const int socket = cups_->httpGetFd(connection_);
+  signals::shutDownOnTermination(socket);
   answerDeadline_ = host::Clock::now() + answerWait_;
   timedOut_ = false;
+  answerWatch_.arm(socket, answerDeadline_);
 }
 
-// Called by the library when a wait of a whole answer wait has passed: 1
-// waits on, 0 gives up.
-int CupsDestination::keepWaiting(http_t*, void* self) {
-  auto& destination = *static_cast<CupsDestination*>(self);
-  if (signals::terminationRequested()) return 0;
-  if (host::Clock::now() < destination.answerDeadline_) return 1;
-  destination.timedOut_ = true;
-  return 0;
+// After each request: false when it failed, or when its answer came too
+// late (the watch has then shut the connection down).
+bool CupsDestination::answeredInTime(bool succeeded) {
+  if (answerWatch_.disarm()) {
+    timedOut_ = true;
+    lostConnection_ = ETIMEDOUT;
+  }
+  return succeeded && !timedOut_;
 }
 
 // Runs after the library call has returned: a termination request that

@@ -16,6 +16,7 @@
 #include <cups/cups.h>
 
 #include "errors/device_fault.h"
+#include "print/answer_watch.h"
 #include "print/cups_library.h"
 #include "print/host_io.h"
 
@@ -80,10 +81,9 @@ class CupsDestination {
   CupsFailure failureAt(Stage stage);
   std::string failureWords() const;
   void cancelUnfinishedJob() noexcept;
-  void watchConnection();
   void closeConnection();
   void startAnswerWait();
-  static int keepWaiting(http_t* connection, void* self);
+  bool answeredInTime(bool succeeded);
 
   const CupsLibrary* cups_ = nullptr;  // loaded by connect()
   std::string loadFailure_;
@@ -96,8 +96,11 @@ class CupsDestination {
   int unfinishedJob_ = 0;  // the job id, 0 when none
   std::string jobTitle_;
   host::Clock::time_point answerDeadline_{};
+  AnswerWatch answerWatch_;
   bool timedOut_ = false;
-  int lostConnection_ = 0;  // the errno of a write that lost the connection
+  // The errno that ended the connection: a write that lost it, or
+  // ETIMEDOUT once the watch shut it down.
+  int lostConnection_ = 0;
   std::string connectFailure_;  // why the server's name did not resolve
 };
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <optional>
 
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "errors/signals.h"
@@ -59,6 +61,16 @@ ErrnoFault rowFor(HostCall call, int error) {
 constexpr std::chrono::milliseconds retryPause{5};
 
 }  // namespace
+
+std::thread startWithSignalsBlocked(std::function<void()> work) {
+  sigset_t all;
+  sigset_t previous;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+  std::thread thread(std::move(work));
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return thread;
+}
 
 int pollTimeout(Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <sys/types.h>
@@ -46,6 +48,10 @@ enum class HostCall { Open, Connect, Write };
 DeviceFault faultForErrno(HostCall call, int error);
 // The user's words for the same failure on `printer` (as LPT1 names it).
 Cause causeForErrno(HostCall call, int error, std::string printer);
+
+// A thread for work beside the main flow. The signals stay with the main
+// thread, whose waits watch for them.
+std::thread startWithSignalsBlocked(std::function<void()> work);
 
 // The time left until the deadline, as poll takes it (at most a minute:
 // callers loop until their deadline).

@@ -1,11 +1,8 @@
 #include "print/name_lookup.h"
 
-#include <csignal>
 #include <mutex>
-#include <thread>
 
 #include <poll.h>
-#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -44,23 +41,12 @@ void resolve(const std::shared_ptr<Lookup>& lookup) {
   [[maybe_unused]] const ssize_t ignored = ::write(lookup->done.get(), &one, sizeof one);
 }
 
-// The signals stay with the main thread, whose waits watch for them.
-std::thread startWithSignalsBlocked(std::shared_ptr<Lookup> lookup) {
-  sigset_t all;
-  sigset_t previous;
-  ::sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-  std::thread resolver(resolve, std::move(lookup));
-  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return resolver;
-}
-
 }  // namespace
 
 AddressList lookUpStreamAddresses(const std::string& host, const std::string& port, Clock::time_point deadline) {
   const auto lookup = std::make_shared<Lookup>(host, port);
   if (!lookup->done) return {nullptr, false, "cannot start the name look-up"};
-  startWithSignalsBlocked(lookup).detach();
+  startWithSignalsBlocked([lookup] { resolve(lookup); }).detach();
   if (!waitForDescriptor(lookup->done.get(), POLLIN, deadline)) return {nullptr, true, {}};
   const std::lock_guard<std::mutex> hold(lookup->mutex);
   if (lookup->result == nullptr) return {nullptr, false, ::gai_strerror(lookup->failure)};
