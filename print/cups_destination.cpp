@@ -5,6 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include "errors/endings.h"
 #include "errors/signals.h"
 #include "print/name_lookup.h"
@@ -171,27 +174,40 @@ std::optional<CupsFailure> CupsDestination::startDocument(const char* format) {
   return std::nullopt;
 }
 
-// The library keeps small writes in a buffer of its own; the flush hands
-// them on at once, so a lost connection shows at the byte it was lost at.
+// The library keeps small writes in a buffer of its own and hands them on
+// with the document's end (or once the buffer is full), so that the server
+// gets the envelope in one piece. A connection lost during the job still
+// fails at the byte it was lost at: each write first looks at the
+// connection, and one the server has closed or reset fails there, as a
+// write to it would.
 std::optional<CupsFailure> CupsDestination::write(std::string_view bytes) {
   startAnswerWait();
-  bool written = cups_->cupsWriteRequestData(connection_, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
-  if (written && cups_->httpFlushWrite(connection_) < 0) {
-    lostConnection_ = errno;
-    written = false;
-  }
+  const bool written =
+      connectionOpen() && cups_->cupsWriteRequestData(connection_, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
   if (!answeredInTime(written)) return failureAt(Stage::Write);
   return std::nullopt;
+}
+
+// Asked without waiting. A reset leaves its error on the socket; a close,
+// the end of the stream, is a broken pipe, as the library calls it.
+bool CupsDestination::connectionOpen() {
+  pollfd connection{cups_->httpGetFd(connection_), POLLRDHUP, 0};
+  if (::poll(&connection, 1, 0) <= 0 || (connection.revents & (POLLERR | POLLHUP | POLLRDHUP)) == 0) return true;
+  int error = 0;
+  socklen_t length = sizeof error;
+  ::getsockopt(connection.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+  lostConnection_ = error != 0 ? error : EPIPE;
+  return false;
 }
 
 std::optional<CupsFailure> CupsDestination::finishJob() {
   startAnswerWait();
   // A connection lost before the answer leaves the last status a success:
-  // only an answer of the server counts.
-  const ipp_status_t status = cups_->cupsFinishDestDocument(connection_, dest_, info_);
-  if (!answeredInTime(accepted(status) && cups_->httpGetStatus(connection_) == HTTP_STATUS_OK)) {
-    return failureAt(Stage::Finish);
-  }
+  // only an answer of the server counts. One lost before the finish, whose
+  // flush then fails, is told as the writes tell it.
+  const bool finished = connectionOpen() && accepted(cups_->cupsFinishDestDocument(connection_, dest_, info_)) &&
+                        cups_->httpGetStatus(connection_) == HTTP_STATUS_OK;
+  if (!answeredInTime(finished)) return failureAt(Stage::Finish);
   unfinishedJob_ = 0;
   return std::nullopt;
 }

@@ -57,7 +57,8 @@ class CupsDestination {
   std::optional<CupsFailure> createJob(const std::string& title, const char* media);
   // Opens the job's one document, in `format`.
   std::optional<CupsFailure> startDocument(const char* format);
-  // Hands the bytes to the print system at once.
+  // Adds the bytes to the document, which goes out at its end; fails when
+  // the connection has been lost meanwhile.
   std::optional<CupsFailure> write(std::string_view bytes);
   // Ends the document; returns once the print system has accepted the job.
   std::optional<CupsFailure> finishJob();
@@ -84,6 +85,7 @@ class CupsDestination {
   void closeConnection();
   void startAnswerWait();
   bool answeredInTime(bool succeeded);
+  bool connectionOpen();
 
   const CupsLibrary* cups_ = nullptr;  // loaded by connect()
   std::string loadFailure_;

@@ -17,7 +17,7 @@ namespace quimbrel {
   X(cupsFreeDests) X(cupsFreeOptions) X(cupsGetDestWithURI) X(cupsGetNamedDest) X(cupsGetOption)          \
   X(cupsLastError) X(cupsLastErrorString)                                                                 \
   X(cupsServer) X(cupsStartDestDocument) X(cupsWriteRequestData) X(httpClose) X(httpConnect2) X(httpError) \
-  X(httpFlushWrite) X(httpGetFd) X(httpSeparateURI) X(httpGetStatus) X(ippDelete) X(ippNewRequest) X(ippPort)
+  X(httpGetFd) X(httpSeparateURI) X(httpGetStatus) X(ippDelete) X(ippNewRequest) X(ippPort)
 
 struct CupsLibrary {
 #define QUIMBREL_CUPS_MEMBER(name) decltype(&::name) name;

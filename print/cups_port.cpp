@@ -63,7 +63,7 @@ std::optional<DeviceFault> CupsPort::startJob() {
 
 std::optional<DeviceFault> CupsPort::writeByte(std::uint8_t byte) { return writeBytes({&byte, 1}); }
 
-// A piece of the envelope goes to the print system in one write: its bytes
+// A piece of the envelope is added to the job in one write: its bytes
 // share one step, so a failure anywhere in it is still that step's.
 std::optional<DeviceFault> CupsPort::writeBytes(std::span<const std::uint8_t> bytes) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
