@@ -1,8 +1,10 @@
 #pragma once
 // Keystrokes, as the PC keyboard gives them, and where they come from.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace quimbrel {
 
@@ -52,6 +54,13 @@ class Keyboard {
   virtual std::optional<Key> waitKey() = 0;
   virtual bool keyWaiting() = 0;
   virtual void discardWaiting() = 0;
+  // Redirected input: the bytes already read and not yet taken, each the
+  // character key of its code, to be taken as a run without a waitKey()
+  // each. Empty for the console, whose keys are not bytes.
+  virtual std::span<const std::uint8_t> bytesAhead() const { return {}; }
+  // Takes the first `count` bytes of bytesAhead(), as that many waitKey()
+  // calls would.
+  virtual void takeBytesAhead(std::size_t /*count*/) {}
   // False when the keys are bytes of redirected standard input.
   virtual bool isConsole() const = 0;
 };

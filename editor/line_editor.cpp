@@ -1,7 +1,9 @@
 #include "editor/line_editor.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
+#include <span>
 
 #include "editor/line_editor_keys.h"
 #include "errors/endings.h"
@@ -92,6 +94,11 @@ void enterBatch(LineEditor& editor) {
   if (editor.batch.empty()) return;
   enterCharacters(editor, editor.batch);
   editor.batch.clear();
+}
+
+void addToBatch(LineEditor& editor, std::uint8_t character) {
+  if (editor.batch.size() == batchLimit) enterBatch(editor);
+  editor.batch.push_back(static_cast<char>(character));
 }
 
 void stepLeft(LineEditor& editor) {
@@ -203,9 +210,45 @@ Outcome perform(LineEditor& editor, EditAction action) {
 
 // Redirected input gives bytes; a byte 0 cannot be part of a text, so it
 // stands for the character 254.
+constexpr std::uint8_t zeroByteCharacter = 254;
+
 Key keyFromInput(Key key, bool fromConsole) {
-  if (!fromConsole && key == characterKey(0)) return characterKey(254);
+  if (!fromConsole && key == characterKey(0)) return characterKey(zeroByteCharacter);
   return key;
+}
+
+// The bytes of redirected input that type their character (0 included, as
+// 254), from the key table once.
+const std::array<bool, 256>& characterBytes() {
+  static const std::array<bool, 256> table = [] {
+    std::array<bool, 256> types{};
+    for (std::size_t byte = 0; byte < types.size(); ++byte) {
+      const Key typed = keyFromInput(characterKey(static_cast<std::uint8_t>(byte)), false);
+      types[byte] = bindingOf(typed).action == EditAction::EnterCharacter;
+    }
+    return types;
+  }();
+  return table;
+}
+
+// The characters of redirected input already read, up to the first byte
+// that is not one, go into the batches as waitKey() would give them one by
+// one. No wait comes between them, so nothing would show the cursor they
+// would each show and hide.
+void takeCharactersAhead(LineEditor& editor, Keyboard& keyboard) {
+  const std::span<const std::uint8_t> ahead = keyboard.bytesAhead();
+  const std::array<bool, 256>& types = characterBytes();
+  std::size_t run = 0;
+  while (run < ahead.size() && types[ahead[run]]) ++run;
+  for (std::size_t taken = 0; taken < run;) {
+    if (editor.batch.size() == batchLimit) enterBatch(editor);
+    const std::size_t part = std::min(run - taken, batchLimit - editor.batch.size());
+    editor.batch.append(reinterpret_cast<const char*>(ahead.data() + taken), part);
+    std::replace(editor.batch.end() - static_cast<std::ptrdiff_t>(part), editor.batch.end(), '\0',
+                 static_cast<char>(zeroByteCharacter));
+    taken += part;
+  }
+  keyboard.takeBytesAhead(run);
 }
 
 // The cursor is shown only while a key is awaited, in the shape of the mode.
@@ -224,6 +267,7 @@ std::string editLine(TextConsole& console, Keyboard& keyboard, std::string_view 
   const bool fromConsole = keyboard.isConsole();
   for (;;) {
     if (fromConsole && !editor.batch.empty() && !keyboard.keyWaiting()) enterBatch(editor);
+    if (!fromConsole) takeCharactersAhead(editor, keyboard);
     const std::optional<Key> key = awaitKey(editor, keyboard);
     if (!key) {
       // Like any key without a character, the end of input takes the batch first.
@@ -234,8 +278,7 @@ std::string editLine(TextConsole& console, Keyboard& keyboard, std::string_view 
     const Key typed = keyFromInput(*key, fromConsole);
     const KeyBinding binding = bindingOf(typed);
     if (binding.action == EditAction::EnterCharacter) {
-      if (editor.batch.size() == batchLimit) enterBatch(editor);
-      editor.batch.push_back(static_cast<char>(typed.code));
+      addToBatch(editor, typed.code);
       continue;
     }
     enterBatch(editor);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "console/display.h"
 #include "console/keyboard.h"
@@ -22,6 +23,10 @@ class RedirectedKeyboard final : public Keyboard {
   bool keyWaiting() override;
   void discardWaiting() override;
   bool isConsole() const override { return false; }
+  std::span<const std::uint8_t> bytesAhead() const override {
+    return std::span<const std::uint8_t>(buffer_).subspan(next_, filled_ - next_);
+  }
+  void takeBytesAhead(std::size_t count) override { next_ += count; }
 
  private:
   void refill();

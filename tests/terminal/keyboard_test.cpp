@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -119,6 +120,22 @@ TEST_F(RedirectedKeyboardTest, EveryByteIsOneKeyThenTheEnd) {
   EXPECT_EQ(keyboard_.waitKey(), std::nullopt);
   EXPECT_EQ(keyboard_.waitKey(), std::nullopt);
   EXPECT_FALSE(keyboard_.isConsole());
+}
+
+// The bytes of the last read not yet taken are offered as they are; what
+// is taken of them no waitKey() gives again.
+TEST_F(RedirectedKeyboardTest, TheBytesReadAheadAreTheKeysToCome) {
+  EXPECT_TRUE(keyboard_.bytesAhead().empty());  // nothing read yet
+  send(std::string("ab\0cd", 5));
+  ASSERT_EQ(keyboard_.waitKey(), characterKey('a'));
+  const std::span<const std::uint8_t> ahead = keyboard_.bytesAhead();
+  EXPECT_EQ(std::string(ahead.begin(), ahead.end()), std::string("b\0cd", 4));
+  keyboard_.takeBytesAhead(3);
+  EXPECT_EQ(keyboard_.bytesAhead().size(), 1u);
+  EXPECT_EQ(keyboard_.waitKey(), characterKey('d'));
+  EXPECT_TRUE(keyboard_.bytesAhead().empty());
+  endInput();
+  EXPECT_EQ(keyboard_.waitKey(), std::nullopt);
 }
 
 TEST_F(RedirectedKeyboardTest, PresentsBeforeItWaits) {
