@@ -20,6 +20,7 @@ class LoadedModule {
   explicit LoadedModule(std::string path) : path_(std::move(path)) {}
 
   EntryPoint entryPoint() {
+    if (path_.empty()) path_ = pdfModulePath();
     if (module_ == nullptr) module_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module_ == nullptr) throw std::runtime_error(std::string("cannot load the PDF module: ") + dlerror());
     void* entry = dlsym(module_, pcl::pdfEntryPoint);

@@ -12,8 +12,10 @@ namespace quimbrel {
 // tree, else in the program's library folder of the installed tree.
 std::string pdfModulePath();
 
-// The maker from the module at `modulePath`. It throws std::runtime_error
-// when the module cannot be loaded or the PDF cannot be made.
-PdfOfJob pdfOfJobFromModule(std::string modulePath);
+// The maker from the module at `modulePath`; without it, from the program's
+// own module, looked for only when the first PDF is made. It throws
+// std::runtime_error when the module cannot be loaded or the PDF cannot be
+// made.
+PdfOfJob pdfOfJobFromModule(std::string modulePath = {});
 
 }  // namespace quimbrel

@@ -215,20 +215,26 @@ std::optional<Frame> onlyFrameOf(std::string_view bytes) {
 std::vector<KeyString> keyStringsOfEntry(const std::string& termName) {
   std::vector<KeyString> keys;
   // An empty name would make terminfo take TERM instead.
-  if (!termName.empty()) loadTerminfo(termName.c_str(), -1, &keys);
+  if (!termName.empty()) loadTerminfo(termName.c_str(), &keys);
   return keys;
 }
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(const std::vector<KeyString>& terminfoKeys) {
-  for (const KeyString& keyString : terminfoKeys) {
+KeyDecoder::KeyDecoder(const std::vector<KeyString>& terminfoKeys) : unframedKeys_(terminfoKeys) {}
+
+// At the first bytes read, not at the start: the first frame is drawn
+// before any key is needed.
+void KeyDecoder::frameTerminfoKeys() {
+  for (const KeyString& keyString : unframedKeys_) {
     // A string that is not one whole frame (rxvt's "\E[2$") can never be
     // looked up; the first string for a frame wins, as terminfo lists them.
     if (std::optional<Frame> frame = onlyFrameOf(keyString.bytes)) {
       terminfoKeys_.emplace(escapedBytes(*frame), keyString.key);
     }
   }
+  unframedKeys_.clear();
+  unframedKeys_.shrink_to_fit();
 }
 
 KeyDecoder::KeyDecoder(const std::string& termName) : KeyDecoder(keyStringsOfEntry(termName)) {}
@@ -249,6 +255,7 @@ std::vector<Key> KeyDecoder::finish() {
 
 std::vector<Key> KeyDecoder::keysOf(const std::vector<Frame>& frames) {
   std::vector<Key> keys;
+  if (!frames.empty() && !unframedKeys_.empty()) frameTerminfoKeys();
   for (const Frame& frame : frames) {
     if (frame.kind == FrameKind::ControlString) takeReply(frame);
     if (std::optional<Key> key = keyOf(frame)) keys.push_back(*key);

@@ -45,8 +45,10 @@ class KeyDecoder {
   std::vector<Key> keysOf(const std::vector<Frame>& frames);
   std::optional<Key> keyOf(const Frame& frame) const;
   void takeReply(const Frame& frame);
+  void frameTerminfoKeys();
 
   KeyFramer framer_;
+  std::vector<KeyString> unframedKeys_;  // until the first frame is decoded
   std::unordered_map<std::string, Key> terminfoKeys_;  // by the canonical bytes of their frame
   bool cursorStyleReplied_ = false;
   std::optional<int> cursorStyle_;

@@ -52,10 +52,10 @@ bool noColourRequested() {
   return value != nullptr && *value != '\0';
 }
 
-TerminalCapabilities capabilitiesOf(int fd, std::vector<KeyString>& keys) {
+TerminalCapabilities capabilitiesOf(std::vector<KeyString>& keys) {
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0') throw setupError("TERM is not set");
-  std::optional<TerminalCapabilities> capabilities = loadTerminfo(type, fd, &keys);
+  std::optional<TerminalCapabilities> capabilities = loadTerminfo(type, &keys);
   if (!capabilities) throw setupError("no terminfo entry for TERM '" + std::string(type) + "'");
   if (capabilities->cursorAddress.empty()) {
     throw setupError("terminal type '" + std::string(type) + "' cannot place the cursor");
@@ -128,7 +128,7 @@ std::unique_ptr<Terminal> Terminal::openControlling(TextConsole& model) {
 std::unique_ptr<Terminal> Terminal::adopt(int fd, TextConsole& model) {
   DescriptorGuard guard{fd};
   std::vector<KeyString> keys;
-  TerminalCapabilities capabilities = capabilitiesOf(fd, keys);
+  TerminalCapabilities capabilities = capabilitiesOf(keys);
   termios found{};
   if (tcgetattr(fd, &found) != 0) throw setupError("cannot read the terminal modes", errno);
   capabilities.carriageReturnKept = keepsCarriageReturns(found);

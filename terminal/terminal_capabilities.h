@@ -65,10 +65,11 @@ struct TerminalCapabilities {
 };
 
 // The capabilities of `terminalType` from the terminfo database, nullopt
-// when it has no entry. `fd` is the terminal the entry is for. With `keys`,
-// the entry's key strings go there too, from the same reading.
-std::optional<TerminalCapabilities> loadTerminfo(const char* terminalType, int fd,
-                                                 std::vector<KeyString>* keys = nullptr);
+// when it has no entry. With `keys`, the entry's key strings go there too,
+// from the same reading. The terminal itself is not asked anything (its
+// modes, its speed, its size): the entry's size, or LINES and COLUMNS, are
+// the defaults for a terminal that does not know its own.
+std::optional<TerminalCapabilities> loadTerminfo(const char* terminalType, std::vector<KeyString>* keys = nullptr);
 
 // A capability's bytes as sent, its padding marks taken out; with
 // parameters, filled in. Empty for an empty capability.

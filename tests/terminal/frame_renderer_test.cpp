@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <functional>
 #include <random>
 #include <string>
@@ -21,12 +18,7 @@ namespace {
 
 using namespace std::string_literals;
 
-TerminalCapabilities terminalType(const char* name) {
-  const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  std::optional<TerminalCapabilities> capabilities = loadTerminfo(name, fd);
-  close(fd);
-  return capabilities.value();
-}
+TerminalCapabilities terminalType(const char* name) { return loadTerminfo(name).value(); }
 
 TerminalCapabilities xterm() { return terminalType("xterm-256color"); }
 
