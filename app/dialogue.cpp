@@ -38,7 +38,7 @@ DialogueState confirmPrint(Dialogue& d) {
 DialogueState printing(Dialogue& d) {
   // The form stays in view while the printer takes the job.
   d.display.present();
-  printEnvelope(d.settings, d.address, d.printer);
+  d.job.print(d.address, d.printer);
   d.console.clear();
   return DialogueState::AskAnother;
 }

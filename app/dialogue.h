@@ -18,6 +18,8 @@ struct Dialogue {
   const Settings& settings;
   PrinterChannel& printer;
   AddressBlock address{};
+  // What every envelope of the run shares, made once from the settings.
+  EnvelopeJob job{settings};
 };
 
 // One state's work; returns the state to go on with.

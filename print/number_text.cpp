@@ -126,13 +126,17 @@ void appendExponentForm(Text& text, const Decimal& value) {
 }
 
 // A whole number of up to 7 digits is its own digits; margins nearly always
-// are one, and the text is made for every envelope.
+// are one. Below 10^7 the conversion to an integer is exact, and whole
+// numbers are the values it leaves unchanged (std::floor would bring in the
+// maths library for this one test).
 bool appendWholeNumber(Text& text, float magnitude) {
-  if (!(magnitude < 1e7f) || magnitude != std::floor(magnitude)) return false;
+  if (!(magnitude < 1e7f)) return false;
+  const auto whole = static_cast<std::uint32_t>(magnitude);
+  if (static_cast<float>(whole) != magnitude) return false;
   char digits[8];
   int count = 0;
-  for (auto whole = static_cast<std::uint32_t>(magnitude); count == 0 || whole > 0; whole /= 10) {
-    digits[count++] = static_cast<char>('0' + whole % 10);
+  for (auto rest = whole; count == 0 || rest > 0; rest /= 10) {
+    digits[count++] = static_cast<char>('0' + rest % 10);
   }
   while (count > 0) text += digits[--count];
   return true;

@@ -12,9 +12,9 @@ struct Piece {
 };
 
 // Writes the pieces, then the line end, which belongs to the last piece.
-void writeLine(PrinterChannel& channel, std::initializer_list<Piece> pieces) {
-  for (const Piece& piece : pieces) channel.write(piece.bytes, piece.step);
-  channel.lineEnd((pieces.end() - 1)->step);
+void writeLine(PrinterPieces& lines, std::initializer_list<Piece> pieces) {
+  for (const Piece& piece : pieces) lines.write(piece.bytes, piece.step);
+  lines.lineEnd((pieces.end() - 1)->step);
 }
 
 // The float counter of the empty-line loop stops growing at 2^24: adding 1.0
@@ -31,37 +31,48 @@ void writeEmptyLines(PrinterChannel& channel, float topLines) {
 
 }  // namespace
 
-void printEnvelope(const Settings& settings, const AddressBlock& address, PrinterChannel& channel) {
+EnvelopeJob::EnvelopeJob(const Settings& settings) : topLines_(settings.topLines) {
   const bool proportional = settings.fontMode == "PROPORTIONAL";
-  channel.beginJob();
-
-  writeLine(channel, {{proportional ? "\x1B(s1P" : "\x1B(s0P", Step::SendSpacing}});
-  writeLine(channel, {{proportional ? "\x1B(s4101T" : "\x1B(s3T", Step::SendTypeface}});
-  writeLine(channel, {{"\x1B", Step::SendLandscapeEsc},
-                      {"&", Step::SendLandscapeAmpersand},
-                      {"l", Step::SendLandscapeL},
-                      {"1", Step::SendLandscape1},
-                      {"O", Step::SendLandscapeO}});
-  writeEmptyLines(channel, settings.topLines);
+  writeLine(opening_, {{proportional ? "\x1B(s1P" : "\x1B(s0P", Step::SendSpacing}});
+  writeLine(opening_, {{proportional ? "\x1B(s4101T" : "\x1B(s3T", Step::SendTypeface}});
+  writeLine(opening_, {{"\x1B", Step::SendLandscapeEsc},
+                       {"&", Step::SendLandscapeAmpersand},
+                       {"l", Step::SendLandscapeL},
+                       {"1", Step::SendLandscape1},
+                       {"O", Step::SendLandscapeO}});
 
   const Text margin = numberText(settings.leftMargin);
-  writeLine(channel, {{"\x1B", Step::SendMarginEsc},
+  writeLine(margin_, {{"\x1B", Step::SendMarginEsc},
                       {"&", Step::SendMarginAmpersand},
                       {"a", Step::SendMarginA},
                       {margin, Step::SendMarginNumber},
                       {"L", Step::SendMarginL}});
 
-  for (int k = 1; k <= 5; ++k) {
-    writeLine(channel, {{address[static_cast<std::size_t>(k - 1)], sendAddressStep(k)}});
-  }
+  writeLine(closing_, {{"\x1B", Step::SendEjectEsc},
+                       {"&", Step::SendEjectAmpersand},
+                       {"l", Step::SendEjectL},
+                       {"0", Step::SendEject0},
+                       {"H", Step::SendEjectH}});
+  writeLine(closing_, {{"\x1B", Step::SendResetEsc}, {"E", Step::SendResetE}});
+}
 
-  writeLine(channel, {{"\x1B", Step::SendEjectEsc},
-                      {"&", Step::SendEjectAmpersand},
-                      {"l", Step::SendEjectL},
-                      {"0", Step::SendEject0},
-                      {"H", Step::SendEjectH}});
-  writeLine(channel, {{"\x1B", Step::SendResetEsc}, {"E", Step::SendResetE}});
+// Every line ends with a line end, so each set of lines made once starts
+// at column 0.
+void EnvelopeJob::print(const AddressBlock& address, PrinterChannel& channel) const {
+  channel.beginJob();
+  channel.writeLines(opening_);
+  writeEmptyLines(channel, topLines_);
+  channel.writeLines(margin_);
+  for (int k = 1; k <= 5; ++k) {
+    channel.write(address[static_cast<std::size_t>(k - 1)], sendAddressStep(k));
+    channel.lineEnd(sendAddressStep(k));
+  }
+  channel.writeLines(closing_);
   channel.endJob();
+}
+
+void printEnvelope(const Settings& settings, const AddressBlock& address, PrinterChannel& channel) {
+  EnvelopeJob(settings).print(address, channel);
 }
 
 }  // namespace quimbrel

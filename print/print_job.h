@@ -4,6 +4,7 @@
 #include <array>
 
 #include "print/printer_channel.h"
+#include "print/printer_pieces.h"
 #include "settings/settings.h"
 
 namespace quimbrel {
@@ -11,8 +12,27 @@ namespace quimbrel {
 // The five address lines, each 0 to 255 bytes exactly as typed.
 using AddressBlock = std::array<Text, 5>;
 
-// Sends the whole job through the channel; raises FatalError at the step of
-// the byte the printer did not take.
+// The job of every envelope of a run. The lines before and after the
+// address depend on the settings alone, so they are made once and queued
+// again for each envelope.
+class EnvelopeJob {
+ public:
+  explicit EnvelopeJob(const Settings& settings);
+
+  // Sends the whole job through the channel; raises FatalError at the step
+  // of the byte the printer did not take.
+  void print(const AddressBlock& address, PrinterChannel& channel) const;
+
+ private:
+  PrinterPieces opening_;  // spacing, typeface, landscape
+  // The empty lines are written for each envelope: a count of millions is
+  // not to be held in memory.
+  float topLines_;
+  PrinterPieces margin_;
+  PrinterPieces closing_;  // eject, reset
+};
+
+// One envelope, with a job made for it alone.
 void printEnvelope(const Settings& settings, const AddressBlock& address, PrinterChannel& channel);
 
 // The decimal text of a single as the job writes it: sign or blank, up to

@@ -6,11 +6,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
-#include <vector>
 
 #include "errors/fatal_error.h"
+#include "print/printer_pieces.h"
 #include "print/printer_port.h"
 
 namespace quimbrel {
@@ -25,7 +24,16 @@ class PrinterChannel {
   // Queues `text` after the column rules. The port opens before the first
   // byte of the run is sent. Every byte, and every automatic break inside
   // the text, fails at `step`.
-  void write(std::string_view text, Step step);
+  void write(std::string_view text, Step step) {
+    queued_.write(text, step);
+    sendIfMany();
+  }
+  // Queues lines made once, as PrinterPieces::append does: the channel
+  // stands at column 0.
+  void writeLines(const PrinterPieces& lines) {
+    queued_.append(lines);
+    sendIfMany();
+  }
   // Marks the start of a job: before its first byte the port starts the
   // job, and a failure there is that byte's failure.
   void beginJob() { jobStarting_ = true; }
@@ -34,7 +42,10 @@ class PrinterChannel {
   // last byte.
   void endJob();
   // CR LF queued; the column goes back to 0.
-  void lineEnd(Step step);
+  void lineEnd(Step step) {
+    queued_.lineEnd(step);
+    sendIfMany();
+  }
   // Closes the port if it was opened; sends nothing (bytes still queued are
   // dropped). Safe to call twice.
   void close();
@@ -43,12 +54,10 @@ class PrinterChannel {
   void finish();
 
   bool isOpen() const { return open_; }
-  std::uint8_t column() const { return column_; }
+  std::uint8_t column() const { return queued_.column(); }
 
  private:
-  void add(std::uint8_t byte);
-  void endPiece(Step step);
-  void clearQueue();
+  void sendIfMany();
   void send();
   std::optional<PieceFault> deliverQueued();
   void raiseIf(const std::optional<DeviceFault>& fault, Step step) const;
@@ -57,13 +66,7 @@ class PrinterChannel {
   bool open_ = false;
   bool jobStarting_ = false;
   Step lastStep_ = Step::SendSpacing;
-  std::uint8_t column_ = 0;
-  // The queued bytes, after the column rules; piece k ends at pieceEnds_[k]
-  // and its bytes fail at pieceSteps_[k]. Bytes in a row that fail at the
-  // same step make one piece.
-  std::vector<std::uint8_t> queued_;
-  std::vector<std::size_t> pieceEnds_;
-  std::vector<Step> pieceSteps_;
+  PrinterPieces queued_;
 };
 
 }  // namespace quimbrel

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -153,6 +154,46 @@ TEST(PrintEnvelope, EmptyLinesStopAtTheCounterLimit) {
   const std::string withoutEmptyLines = expectedBytes(ExpectedJob{});
   EXPECT_EQ(port.bytes, withoutEmptyLines.size() + 2 * counterLimit);
   EXPECT_EQ(port.lineFeeds, 11 + counterLimit);
+}
+
+// Lines made once and appended after a line end are, byte for byte and
+// piece for piece, the lines written there; a first piece failing at the
+// step of the piece before it joins that piece.
+TEST(PrinterPieces, LinesAppendedAreTheLinesWrittenInTheirPlace) {
+  using Write = std::pair<std::string, Step>;
+  const struct {
+    const char* name;
+    std::vector<Write> before;
+    std::vector<Write> lines;
+  } cases[] = {
+      {"at the very start", {}, {{"\x1B", Step::SendEjectEsc}, {"&", Step::SendEjectAmpersand}}},
+      {"after a line of another step", {{"ab", Step::SendAddress1}}, {{"\x1B", Step::SendEjectEsc}, {"H", Step::SendEjectH}}},
+      {"after a line of the same step", {{"ab", Step::SendEjectEsc}}, {{"\x1B", Step::SendEjectEsc}, {"H", Step::SendEjectH}}},
+      {"lines broken at 80 columns", {{"x", Step::SendAddress2}}, {{std::string(170, 'w'), Step::SendAddress3}}},
+      {"lines with CR and BS", {{"", Step::SendAddress2}}, {{"a\rb\bc", Step::SendAddress4}, {"", Step::SendAddress5}}},
+  };
+  const auto writeLines = [](PrinterPieces& pieces, const std::vector<Write>& writes) {
+    for (const auto& [text, step] : writes) pieces.write(text, step);
+    if (!writes.empty()) pieces.lineEnd(writes.back().second);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrinterPieces written;
+    writeLines(written, c.before);
+    writeLines(written, c.lines);
+    PrinterPieces lines;
+    writeLines(lines, c.lines);
+    PrinterPieces appended;
+    writeLines(appended, c.before);
+    appended.append(lines);
+
+    EXPECT_TRUE(std::ranges::equal(appended.bytes(), written.bytes()));
+    ASSERT_TRUE(std::ranges::equal(appended.pieceEnds(), written.pieceEnds()));
+    for (std::size_t piece = 0; piece < written.pieceEnds().size(); ++piece) {
+      EXPECT_EQ(appended.stepOf(piece), written.stepOf(piece)) << "piece " << piece;
+    }
+    EXPECT_EQ(appended.column(), 0);
+  }
 }
 
 TEST(PrinterChannel, NeverOpensWithoutABytePrinted) {

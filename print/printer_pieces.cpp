@@ -1,0 +1,94 @@
+#include "print/printer_pieces.h"
+
+#include <optional>
+
+namespace quimbrel {
+namespace {
+
+constexpr std::uint8_t carriageReturn = 0x0D;
+constexpr std::uint8_t lineFeed = 0x0A;
+constexpr std::uint8_t backspace = 0x08;
+constexpr std::uint8_t firstCountedByte = 0x20;
+constexpr std::uint8_t lineWidth = 80;
+
+// The column after `bytes` when the column rules leave them as they are (no
+// CR, no BS, no break after 80 columns); nullopt otherwise.
+std::optional<std::uint8_t> columnAfterPlain(std::span<const std::uint8_t> bytes, std::uint8_t column) {
+  for (const std::uint8_t byte : bytes) {
+    if (byte == carriageReturn || byte == backspace) return std::nullopt;
+    if (byte >= firstCountedByte && ++column == lineWidth) return std::nullopt;
+  }
+  return column;
+}
+
+}  // namespace
+
+// Most pieces need no byte added by the column rules and are copied as
+// they are.
+void PrinterPieces::write(std::string_view text, Step step) {
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  if (const std::optional<std::uint8_t> column = columnAfterPlain(bytes, column_)) {
+    column_ = *column;
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  } else {
+    for (const std::uint8_t byte : bytes) add(byte);
+  }
+  endPiece(bytes_.size(), step);
+}
+
+void PrinterPieces::lineEnd(Step step) {
+  column_ = 0;
+  bytes_.push_back(carriageReturn);
+  bytes_.push_back(lineFeed);
+  endPiece(bytes_.size(), step);
+}
+
+// Within `lines` no two pieces in a row share a step, so only the first can
+// join the last piece here.
+void PrinterPieces::append(const PrinterPieces& lines) {
+  if (lines.empty()) return;
+  const std::size_t offset = bytes_.size();
+  bytes_.insert(bytes_.end(), lines.bytes_.begin(), lines.bytes_.end());
+  endPiece(offset + lines.pieceEnds_.front(), lines.pieceSteps_.front());
+  for (auto end = lines.pieceEnds_.begin() + 1; end != lines.pieceEnds_.end(); ++end) {
+    pieceEnds_.push_back(offset + *end);
+  }
+  pieceSteps_.insert(pieceSteps_.end(), lines.pieceSteps_.begin() + 1, lines.pieceSteps_.end());
+  column_ = lines.column_;
+}
+
+void PrinterPieces::clear() {
+  bytes_.clear();
+  pieceEnds_.clear();
+  pieceSteps_.clear();
+}
+
+// The column rules: printable bytes (and 80..FF) count, CR becomes CR LF,
+// BS steps back, other control bytes pass without counting.
+void PrinterPieces::add(std::uint8_t byte) {
+  bytes_.push_back(byte);
+  if (byte == carriageReturn) {
+    column_ = 0;
+    bytes_.push_back(lineFeed);
+  } else if (byte == backspace) {
+    if (column_ > 0) --column_;
+  } else if (byte >= firstCountedByte && ++column_ == lineWidth) {
+    column_ = 0;
+    bytes_.push_back(carriageReturn);
+    bytes_.push_back(lineFeed);
+  }
+}
+
+// The bytes up to `end` become a piece failing at `step`, or join the last
+// one when it fails at the same step; no bytes, no piece.
+void PrinterPieces::endPiece(std::size_t end, Step step) {
+  if (end == (pieceEnds_.empty() ? 0 : pieceEnds_.back())) return;
+  if (!pieceSteps_.empty() && pieceSteps_.back() == step) {
+    pieceEnds_.back() = end;
+  } else {
+    pieceEnds_.push_back(end);
+    pieceSteps_.push_back(step);
+  }
+}
+
+}  // namespace quimbrel
