@@ -1,8 +1,11 @@
 #include "terminal/terminal_capabilities.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 #include "terminal/parameter_strings.h"
+#include "terminal/terminfo_entry.h"
 
 // Last of all: its capability macros (bell, lines, columns, tab...) would
 // rename those words anywhere after it.
@@ -11,15 +14,15 @@
 namespace quimbrel {
 namespace {
 
-// Null: absent; -1: cancelled (or, from tigetstr, not a string capability).
-std::string stringOf(const char* text) {
-  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return {};
-  return text;
+// LINES and COLUMNS stand in for a size the terminal does not tell, as
+// for every terminfo program: a whole positive number.
+int sizeFromEnvironment(const char* name, int fromEntry) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return fromEntry;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 0);
+  return *end == '\0' && value > 0 && value <= std::numeric_limits<int>::max() ? static_cast<int>(value) : fromEntry;
 }
-
-// The extended capabilities (Ss, Se) have no place of their own in the
-// entry: they are looked up by name.
-std::string stringCapability(const char* name) { return stringOf(tigetstr(name)); }
 
 thread_local std::string* tputsTarget = nullptr;
 
@@ -61,58 +64,54 @@ std::string expanded(const std::string& capability, int first, int second) {
 }
 
 std::optional<TerminalCapabilities> loadTerminfo(const char* terminalType, std::vector<KeyString>* keys) {
-  TERMINAL* const previous = cur_term;
-  int status = 0;
-  // No descriptor: the five questions terminfo would put to the terminal
-  // answer nothing the program uses.
-  if (setupterm(terminalType, -1, &status) != 0) return std::nullopt;
+  const std::optional<TerminfoEntry> entry = TerminfoEntry::load(terminalType);
+  if (!entry) return std::nullopt;
+  const auto text = [&](int which) { return std::string(entry->string(which)); };
+  namespace t = terminfo;
   TerminalCapabilities c;
-  c.clearScreen = stringOf(clear_screen);
-  c.cursorAddress = stringOf(cursor_address);
-  c.columnAddress = stringOf(column_address);
-  c.rowAddress = stringOf(row_address);
-  c.cursorRightBy = stringOf(parm_right_cursor);
-  c.cursorLeftBy = stringOf(parm_left_cursor);
-  c.cursorDownBy = stringOf(parm_down_cursor);
-  c.cursorUpBy = stringOf(parm_up_cursor);
-  c.cursorRightOne = stringOf(cursor_right);
-  c.cursorLeftOne = stringOf(cursor_left);
-  c.cursorDownOne = stringOf(cursor_down);
-  c.cursorUpOne = stringOf(cursor_up);
-  c.carriageReturn = stringOf(carriage_return);
-  c.exitAttributes = stringOf(exit_attribute_mode);
-  c.enterReverse = stringOf(enter_reverse_mode);
-  c.enterBold = stringOf(enter_bold_mode);
-  c.setForeground = stringOf(set_a_foreground);
-  c.setBackground = stringOf(set_a_background);
-  c.hideCursor = stringOf(cursor_invisible);
-  c.normalCursor = stringOf(cursor_normal);
-  c.veryVisibleCursor = stringOf(cursor_visible);
-  c.setCursorStyle = stringCapability("Ss");
-  c.resetCursorStyle = stringCapability("Se");
-  c.enterLineDrawing = stringOf(enter_alt_charset_mode);
-  c.exitLineDrawing = stringOf(exit_alt_charset_mode);
-  c.lineDrawingPairs = stringOf(acs_chars);
-  c.audibleBell = stringOf(bell);
-  c.clearToEnd = stringOf(clr_eos);
-  c.clearToLineEnd = stringOf(clr_eol);
-  c.eraseCells = stringOf(erase_chars);
-  c.repeatGlyph = stringOf(repeat_char);
-  c.insertCells = stringOf(parm_ich);
-  c.insertCell = stringOf(insert_character);
-  c.deleteCells = stringOf(parm_dch);
-  c.deleteCell = stringOf(delete_character);
-  c.scrollForward = stringOf(scroll_forward);
-  c.colourCount = max_colors;
-  c.autoMargins = auto_right_margin > 0;
-  c.wrapPending = eat_newline_glitch > 0;
-  c.backColourErase = back_color_erase > 0;
-  c.defaultRows = std::max(0, static_cast<int>(lines));
-  c.defaultColumns = std::max(0, static_cast<int>(columns));
-  if (keys != nullptr) *keys = keyStringsOfCurrentEntry();
-  // Everything needed is copied; whoever had terminfo loaded before keeps it.
-  TERMINAL* const loaded = set_curterm(previous);
-  if (loaded != previous) del_curterm(loaded);
+  c.clearScreen = text(t::clearScreen);
+  c.cursorAddress = text(t::cursorAddress);
+  c.columnAddress = text(t::columnAddress);
+  c.rowAddress = text(t::rowAddress);
+  c.cursorRightBy = text(t::parmRightCursor);
+  c.cursorLeftBy = text(t::parmLeftCursor);
+  c.cursorDownBy = text(t::parmDownCursor);
+  c.cursorUpBy = text(t::parmUpCursor);
+  c.cursorRightOne = text(t::cursorRight);
+  c.cursorLeftOne = text(t::cursorLeft);
+  c.cursorDownOne = text(t::cursorDown);
+  c.cursorUpOne = text(t::cursorUp);
+  c.carriageReturn = text(t::carriageReturn);
+  c.exitAttributes = text(t::exitAttributeMode);
+  c.enterReverse = text(t::enterReverseMode);
+  c.enterBold = text(t::enterBoldMode);
+  c.setForeground = text(t::setAForeground);
+  c.setBackground = text(t::setABackground);
+  c.hideCursor = text(t::cursorInvisible);
+  c.normalCursor = text(t::cursorNormal);
+  c.veryVisibleCursor = text(t::cursorVisible);
+  c.setCursorStyle = std::string(entry->extendedString("Ss"));
+  c.resetCursorStyle = std::string(entry->extendedString("Se"));
+  c.enterLineDrawing = text(t::enterAltCharsetMode);
+  c.exitLineDrawing = text(t::exitAltCharsetMode);
+  c.lineDrawingPairs = text(t::acsChars);
+  c.audibleBell = text(t::audibleBell);
+  c.clearToEnd = text(t::clrEos);
+  c.clearToLineEnd = text(t::clrEol);
+  c.eraseCells = text(t::eraseChars);
+  c.repeatGlyph = text(t::repeatChar);
+  c.insertCells = text(t::parmIch);
+  c.insertCell = text(t::insertCharacter);
+  c.deleteCells = text(t::parmDch);
+  c.deleteCell = text(t::deleteCharacter);
+  c.scrollForward = text(t::scrollForward);
+  c.colourCount = entry->number(t::maxColors);
+  c.autoMargins = entry->flag(t::autoRightMargin);
+  c.wrapPending = entry->flag(t::eatNewlineGlitch);
+  c.backColourErase = entry->flag(t::backColorErase);
+  c.defaultRows = std::max(0, sizeFromEnvironment("LINES", entry->number(t::lineCount)));
+  c.defaultColumns = std::max(0, sizeFromEnvironment("COLUMNS", entry->number(t::columnCount)));
+  if (keys != nullptr) *keys = keyStringsOf(*entry);
   return c;
 }
 

@@ -66,9 +66,9 @@ struct TerminalCapabilities {
 
 // The capabilities of `terminalType` from the terminfo database, nullopt
 // when it has no entry. With `keys`, the entry's key strings go there too,
-// from the same reading. The terminal itself is not asked anything (its
-// modes, its speed, its size): the entry's size, or LINES and COLUMNS, are
-// the defaults for a terminal that does not know its own.
+// from the same reading. The terminal itself is not asked anything: LINES
+// and COLUMNS, or else the entry's size, are the defaults for a terminal
+// that does not know its own.
 std::optional<TerminalCapabilities> loadTerminfo(const char* terminalType, std::vector<KeyString>* keys = nullptr);
 
 // A capability's bytes as sent, its padding marks taken out; with

@@ -13,9 +13,11 @@ struct KeyString {
   Key key;
 };
 
-// The PC keys that the entry set up now (by setupterm) has strings for:
+class TerminfoEntry;
+
+// The PC keys that the entry has strings for:
 // cursor and editing keys, Shift-Tab, keypad Enter, F1 to F63 (terminfo
 // counts the modified function keys on: F13 is Shift-F1, F25 Ctrl-F1...).
-std::vector<KeyString> keyStringsOfCurrentEntry();
+std::vector<KeyString> keyStringsOf(const TerminfoEntry& entry);
 
 }  // namespace quimbrel

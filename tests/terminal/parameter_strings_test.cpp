@@ -7,29 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
+
+#include "installed_entries.h"
 
 // Last of all: its capability macros would rename ordinary words after it.
 #include <term.h>
 
 namespace quimbrel::testing {
 namespace {
-
-std::set<std::string> installedEntries() {
-  std::set<std::string> names;
-  for (const char* folder : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
-    std::error_code error;
-    for (const auto& file : std::filesystem::recursive_directory_iterator(folder, error)) {
-      if (file.is_regular_file() && file.path().parent_path().filename().string().size() <= 2) {
-        names.insert(file.path().filename().string());
-      }
-    }
-  }
-  return names;
-}
 
 // Strings that take string parameters (%s, %l), and those in the manner of
 // termcap, which push no parameter (%p), are the library's to fill.

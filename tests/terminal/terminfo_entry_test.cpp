@@ -1,0 +1,136 @@
+// The program's reading of compiled terminfo entries set against the
+// terminfo library's: every capability of every installed entry, and the
+// folders searched.
+
+#include "terminal/terminfo_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "installed_entries.h"
+
+// Last of all: its capability macros would rename ordinary words after it.
+#include <term.h>
+
+namespace quimbrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string libraryString(const char* text) {
+  return text == nullptr || text == reinterpret_cast<const char*>(-1) ? std::string() : std::string(text);
+}
+
+TEST(TerminfoEntry, EveryInstalledEntryReadsAsTheTerminfoLibraryReadsIt) {
+  const std::set<std::string> entries = installedEntries();
+  ASSERT_TRUE(entries.count("xterm-256color") && entries.count("linux") && entries.count("tmux-256color"));
+  int extendedSeen = 0;
+  for (const std::string& name : entries) {
+    const std::optional<TerminfoEntry> entry = TerminfoEntry::load(name);
+    ASSERT_TRUE(entry) << name;
+    int status = 0;
+    ASSERT_EQ(setupterm(name.c_str(), -1, &status), 0) << name;
+    for (int i = 0; strnames[i] != nullptr; ++i) {
+      EXPECT_EQ(std::string(entry->string(i)), libraryString(tigetstr(strnames[i]))) << name << " " << strnames[i];
+    }
+    for (int i = 0; numnames[i] != nullptr; ++i) {
+      const int number = tigetnum(numnames[i]);
+      // The library's lines and cols are LINES and COLUMNS where they are set.
+      if (std::string(numnames[i]) == "lines" || std::string(numnames[i]) == "cols") continue;
+      EXPECT_EQ(entry->number(static_cast<terminfo::Number>(i)), number) << name << " " << numnames[i];
+    }
+    for (int i = 0; boolnames[i] != nullptr; ++i) {
+      EXPECT_EQ(entry->flag(static_cast<terminfo::Flag>(i)), tigetflag(boolnames[i]) > 0) << name << " " << boolnames[i];
+    }
+    const TERMTYPE& type = *reinterpret_cast<TERMTYPE*>(cur_term);
+    for (int k = 0; k < type.ext_Strings; ++k) {
+      const char* extendedName = type.ext_Names[type.ext_Booleans + type.ext_Numbers + k];
+      EXPECT_EQ(std::string(entry->extendedString(extendedName)), libraryString(tigetstr(extendedName)))
+          << name << " " << extendedName;
+      ++extendedSeen;
+    }
+    del_curterm(set_curterm(nullptr));
+  }
+  EXPECT_GT(extendedSeen, 100);
+}
+
+// A scratch folder, and the variables of the search as they were.
+class TerminfoSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* variable : {"TERMINFO", "TERMINFO_DIRS", "HOME"}) {
+      const char* value = std::getenv(variable);
+      saved_.emplace_back(variable, value ? std::optional<std::string>(value) : std::nullopt);
+      unsetenv(variable);
+    }
+    folder_ = fs::temp_directory_path() / ("terminfo-search-" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    for (const auto& [variable, value] : saved_) {
+      if (value) setenv(variable.c_str(), value->c_str(), 1);
+      else unsetenv(variable.c_str());
+    }
+    fs::remove_all(folder_);
+  }
+  // The vt100 entry under another name, in `folder` below the scratch one.
+  void place(const std::string& folder, const std::string& letter, const std::string& name,
+             const char* source = "/lib/terminfo/v/vt100") {
+    fs::create_directories(folder_ / folder / letter);
+    fs::copy_file(source, folder_ / folder / letter / name);
+  }
+  std::string in(const std::string& folder) const { return (folder_ / folder).string(); }
+
+  fs::path folder_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(TerminfoSearch, EachFolderInTurnThenTheSystems) {
+  place("own", "z", "zz-own");
+  place("home/.terminfo", "z", "zz-home");
+  place("list1", "z", "zz-listed");
+  place("list2", "7a", "zz-hex");  // the folder by the letter's hex digits
+  EXPECT_FALSE(TerminfoEntry::load("zz-own"));
+  setenv("TERMINFO", in("own").c_str(), 1);
+  setenv("HOME", in("home").c_str(), 1);
+  setenv("TERMINFO_DIRS", (in("list1") + "::" + in("list2")).c_str(), 1);
+  for (const char* name : {"zz-own", "zz-home", "zz-listed", "zz-hex", "xterm-256color"}) {
+    const std::optional<TerminfoEntry> entry = TerminfoEntry::load(name);
+    ASSERT_TRUE(entry) << name;
+    EXPECT_FALSE(entry->string(terminfo::cursorAddress).empty()) << name;
+  }
+  // The first folder that has it wins.
+  place("home/.terminfo", "x", "xterm-256color", "/lib/terminfo/v/vt100");
+  EXPECT_EQ(TerminfoEntry::load("xterm-256color")->number(terminfo::maxColors), -1);
+}
+
+TEST_F(TerminfoSearch, NamesThatAreNoEntryAndFilesThatAreNone) {
+  place("own", "z", "zz-good");
+  fs::create_directories(folder_ / "own" / "z");
+  std::ofstream(folder_ / "own" / "z" / "zz-text") << "not a compiled entry";
+  std::string truncated;
+  {
+    std::ifstream source("/lib/terminfo/v/vt100", std::ios::binary);
+    truncated.assign(std::istreambuf_iterator<char>(source), {});
+  }
+  truncated.resize(truncated.size() / 2);
+  std::ofstream(folder_ / "own" / "z" / "zz-cut", std::ios::binary) << truncated;
+  setenv("TERMINFO", in("own").c_str(), 1);
+  EXPECT_TRUE(TerminfoEntry::load("zz-good"));
+  for (const char* name : {"zz-text", "zz-cut", "zz-missing", "", ".", "..", "z/zz-good"}) {
+    EXPECT_FALSE(TerminfoEntry::load(name)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace quimbrel::testing
