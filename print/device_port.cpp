@@ -37,7 +37,7 @@ StatusFault faultOfStatusLines(int fd) {
   return {DeviceFault::IoError, Failure::PrinterWrite};
 }
 
-ssize_t writeToDevice(int fd, std::uint8_t byte) { return ::write(fd, &byte, 1); }
+ssize_t writeToDevice(int fd, const std::uint8_t* byte) { return ::write(fd, byte, 1); }
 
 }  // namespace
 
@@ -87,19 +87,25 @@ std::optional<DeviceFault> DevicePort::open() {
 }
 
 std::optional<DeviceFault> DevicePort::writeByte(std::uint8_t byte) {
-  const int error = host::handOverByte(device_.get(), byte, byteWait_, writeToDevice);
+  const int error = host::handOverByte(device_.get(), &byte, byteWait_, writeToDevice);
   if (error == 0) return std::nullopt;
   return writeFailed(error);
 }
 
 // The loop of writeByte without its call per byte, over the pieces of a
-// job at once: a printer's bytes go through here.
+// job at once: a printer's bytes go through here, each written from where
+// it lies, with what the loop needs held apart from the port.
 std::optional<PieceFault> DevicePort::writePieces(std::span<const std::uint8_t> bytes,
                                                   std::span<const std::size_t> pieceEnds) {
   const int fd = device_.get();
-  for (std::size_t index = 0; index < bytes.size(); ++index) {
-    const int error = host::handOverByte(fd, bytes[index], byteWait_, writeToDevice);
-    if (error != 0) [[unlikely]] return PieceFault{pieceOfByte(pieceEnds, index), writeFailed(error)};
+  const std::chrono::milliseconds wait = byteWait_;
+  const std::uint8_t* const first = bytes.data();
+  const std::uint8_t* const end = first + bytes.size();
+  for (const std::uint8_t* byte = first; byte != end; ++byte) {
+    const int error = host::handOverByte(fd, byte, wait, writeToDevice);
+    if (error != 0) [[unlikely]] {
+      return PieceFault{pieceOfByte(pieceEnds, static_cast<std::size_t>(byte - first)), writeFailed(error)};
+    }
   }
   return std::nullopt;
 }

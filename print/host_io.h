@@ -62,16 +62,17 @@ int pollTimeout(Clock::time_point deadline);
 // termination ends the wait with QuietEnding.
 bool waitForDescriptor(int fd, short events, Clock::time_point deadline);
 
-// Hands one byte over with `put` (write or send), retrying short writes,
-// EINTR and EAGAIN until `wait` has passed. Returns 0 when the byte was
-// taken, ETIMEDOUT when it was not taken in time, or the errno of the failure.
-using PutByte = ssize_t (*)(int fd, std::uint8_t byte);
+// Hands the byte at `byte` over with `put` (write or send), retrying short
+// writes, EINTR and EAGAIN until `wait` has passed. Returns 0 when the byte
+// was taken, ETIMEDOUT when it was not taken in time, or the errno of the
+// failure. The byte is passed where it lies, as write() takes it.
+using PutByte = ssize_t (*)(int fd, const std::uint8_t* byte);
 // The rest of handOverByte once `put` has refused the byte: `written` and
 // `error` are that first attempt's result and errno.
-int handOverRefusedByte(int fd, std::uint8_t byte, std::chrono::milliseconds wait, PutByte put, ssize_t written,
-                        int error);
+int handOverRefusedByte(int fd, const std::uint8_t* byte, std::chrono::milliseconds wait, PutByte put,
+                        ssize_t written, int error);
 // Inline: a byte taken at once, the common case, costs no more than `put`.
-inline int handOverByte(int fd, std::uint8_t byte, std::chrono::milliseconds wait, PutByte put) {
+inline int handOverByte(int fd, const std::uint8_t* byte, std::chrono::milliseconds wait, PutByte put) {
   signals::endIfTerminationRequested();
   const ssize_t written = put(fd, byte);
   if (written == 1) return 0;

@@ -38,7 +38,7 @@ bool isHostByte(char c) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-ssize_t sendToPeer(int fd, std::uint8_t byte) { return ::send(fd, &byte, 1, MSG_NOSIGNAL); }
+ssize_t sendToPeer(int fd, const std::uint8_t* byte) { return ::send(fd, byte, 1, MSG_NOSIGNAL); }
 
 // Returns 0 with `connected` set, or the errno of the failure (ETIMEDOUT
 // when the printer did not answer before the deadline).
@@ -178,7 +178,7 @@ std::optional<DeviceFault> SocketPort::startJob() {
 }
 
 std::optional<DeviceFault> SocketPort::writeByte(std::uint8_t byte) {
-  const int error = host::handOverByte(socket_.get(), byte, byteWait_, sendToPeer);
+  const int error = host::handOverByte(socket_.get(), &byte, byteWait_, sendToPeer);
   if (error == 0) return std::nullopt;
   if (error == ECONNRESET || error == EPIPE) return reset(error);
   return failed(host::HostCall::Write, error);
