@@ -19,7 +19,9 @@ int rowStartOf(int index) { return index - index % benchColumns; }
 bool lastColumn(int index) { return index % benchColumns == benchColumns - 1; }
 
 // One cell of the screen before the change as the search sees it: blanks
-// pushed in by a shift take whatever background suits.
+// pushed in by a shift take whatever background suits where the terminal
+// erases in the background in force (bce); elsewhere they are blanks in
+// the terminal's own colours, like those a clear leaves.
 struct BeforeCell {
   PictureCell cell;
   bool shiftedBlank = false;
@@ -59,7 +61,8 @@ RowShift bestShift(const Row& before, const PictureCell* after, const TerminalSt
         if (from >= first && from < benchColumns) {
           shifted[column] = before[from];
         } else {
-          shifted[column] = {PictureCell{}, true};
+          shifted[column] = terminal.backgroundColourErase() ? BeforeCell{PictureCell{}, true}
+                                                             : BeforeCell{PictureCell{U' ', -1, -1}, false};
         }
       }
       const std::size_t bytes = inserting ? terminal.insertCells(count) : terminal.deleteCells(count);

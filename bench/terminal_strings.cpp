@@ -45,6 +45,7 @@ void fillByCount(Array& lengths, const char* byCount, const char* oneStep) {
 }  // namespace
 
 TerminalStrings::TerminalStrings(const std::string& terminalType) {
+  TERMINAL* const previous = cur_term;
   int status = 0;
   if (setupterm(terminalType.c_str(), -1, &status) != 0) throw std::runtime_error("no terminfo for " + terminalType);
   const std::string cup = capability("cup");
@@ -83,6 +84,9 @@ TerminalStrings::TerminalStrings(const std::string& terminalType) {
   eraseToEnd_ = lengthOf(capability("el"));
   backgroundColourErase_ = tigetflag("bce") > 0;
   wrapsOnNextGlyph_ = tigetflag("am") > 0 && tigetflag("xenl") > 0;
+  // Every length is taken: whoever had terminfo loaded before keeps it.
+  TERMINAL* const loaded = set_curterm(previous);
+  if (loaded != previous) del_curterm(loaded);
 }
 
 std::size_t TerminalStrings::alongRowAndColumn(Position from, Position to) const {
