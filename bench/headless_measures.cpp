@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -117,6 +118,22 @@ class DrainedTerminal {
   std::thread drainer_;
 };
 
+// One processor for every timed run, the last one allowed: the runs of a
+// pair then differ only by their own work, not by where the scheduler put
+// them or how fast that processor was clocked at the moment.
+void keepToOneProcessor() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+    return;
+  }
+}
+
 }  // namespace
 
 double timedHeadlessRun(const std::vector<std::string>& command, const Setup& setup,
@@ -133,6 +150,7 @@ double timedHeadlessRun(const std::vector<std::string>& command, const Setup& se
   const pid_t pid = fork();
   if (pid == 0) {
     setsid();
+    keepToOneProcessor();
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(out, STDERR_FILENO);
