@@ -23,8 +23,8 @@ struct ErrnoFault {
 };
 
 // Whatever refuses the open leaves the printer unavailable; only write
-// protection and a sharing violation are "Permission denied", and on this
-// host those show at the write. EIO on a write is not here: the device
+// protection is "Permission denied", and on this host it shows at the
+// write (a read-only line, or a write refused for lack of permission). EIO on a write is not here: the device
 // port asks the printer's status lines first. Whatever is not listed is
 // Unavailable at the open and IoError at a write.
 constexpr std::array<ErrnoFault, 18> errnoFaults = {{
