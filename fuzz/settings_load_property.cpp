@@ -30,14 +30,14 @@ bool isFieldStep(Step step) {
   return step == Step::ReadFontMode || step == Step::ReadTopLines || step == Step::ReadLeftMargin;
 }
 
-// Which failure may come from which field: only the text field has a
-// length limit, only the numbers have ranges and type marks.
+// Which failure may come from which field: every field is collected
+// within the same bound, so any may run out of string space; only the
+// numbers have ranges and type marks.
 std::string errorViolation(const FatalError& error) {
   if (!isFieldStep(error.step)) return "failure at a step other than the three fields";
   switch (error.code) {
-    case code::inputPastEnd: return "";
-    case code::outOfStringSpace:
-      return error.step == Step::ReadFontMode ? "" : "Out of string space from a number field";
+    case code::inputPastEnd:
+    case code::outOfStringSpace: return "";
     case code::overflow:
     case code::typeMismatch:
       return error.step != Step::ReadFontMode ? "" : "a number error from the text field";

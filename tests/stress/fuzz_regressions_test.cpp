@@ -86,6 +86,10 @@ TEST(SettingsLoadRegression, UsualFilesKeepTheRules) {
   EXPECT_EQ(fuzzing::settingsLoadViolation(bytesOf("PROPORTIONAL\r\n3\r\n10\r\n")), "");
   EXPECT_EQ(fuzzing::settingsLoadViolation(bytesOf("x\r\n1E39\r\n5E\r\n")), "");
   EXPECT_EQ(fuzzing::settingsLoadViolation(bytesOf("PROPORTIONAL\n3\n10\n")), "");
+  // A number field longer than any field may be: out of string space, as
+  // for the text field.
+  const std::string longNumber = "\"\"1\"" + std::string(40000, 'p');
+  EXPECT_EQ(fuzzing::settingsLoadViolation(std::vector<std::uint8_t>(longNumber.begin(), longNumber.end())), "");
 }
 
 TEST(LineEditingRegression, TypedLineKeepsTheRules) {
