@@ -29,7 +29,11 @@ void writeLineAt(TextConsole& console, int row, int column, std::string_view tex
   console.endLine();
 }
 
+// Where nothing shows the form it is not drawn: the dialogue places the
+// cursor before it writes after the form and the fields, so drawing them
+// would leave nothing behind.
 void drawForm(TextConsole& console) {
+  if (console.drawingUnseen()) return;
   console.setColours(greyOnBlack);
   console.clear();
   writeLineAt(console, 1, 28, "Quimbrel");
@@ -45,6 +49,7 @@ void drawForm(TextConsole& console) {
 }
 
 void drawAddressFields(TextConsole& console) {
+  if (console.drawingUnseen()) return;
   console.setColours(greyOnBlack);
   for (int k = 1; k <= 5; ++k) writeRunAt(console, firstAddressRow - 1 + k, 34, lightShade, 32);
   writeRunAt(console, confirmRow, confirmColumn, fullBlock, 15);

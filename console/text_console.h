@@ -77,6 +77,9 @@ class TextConsole {
   // cursor, its rules and the version go on as before, and cell() reads
   // what stood there when this was called.
   void stopKeepingCells() { keepsCells_ = false; }
+  // No cells are kept and no placement can fail (the full width): drawing
+  // only moves the cursor.
+  bool drawingUnseen() const { return !keepsCells_ && placementColumns_ == screenColumns; }
 
   // --- reading the model ---
   const Cell& cell(int row, int column) const;

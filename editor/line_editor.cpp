@@ -81,7 +81,10 @@ void enterCharacters(LineEditor& editor, std::string_view characters) {
     return;
   }
   const Change change = changeFrom(editor, at);
-  if (editor.insertMode) {
+  // At the end of the text (as typing mostly is) both modes just add.
+  if (at == editor.text.size()) {
+    editor.text.append(characters);
+  } else if (editor.insertMode) {
     editor.text.insert(at, characters);
   } else {
     editor.text.replace(at, std::min(characters.size(), editor.text.size() - at), characters);

@@ -69,6 +69,11 @@ void consoleFailures(Observed& observed) {
   TextConsole console;
   console.setPlacementColumns(40);
   observed.add("place the stamp box", addressOfFailure([&] { drawForm(console); }));
+  // A console that keeps no cells skips the form, but not a placement that fails.
+  TextConsole unseen;
+  unseen.stopKeepingCells();
+  unseen.setPlacementColumns(40);
+  observed.add("place the stamp box", addressOfFailure([&] { drawForm(unseen); }));
 
   for (int line = 1; line <= 5; ++line) {
     TextConsole screen;
