@@ -44,10 +44,8 @@ DialogueState printing(Dialogue& d) {
 }
 
 DialogueState askAnother(Dialogue& d) {
-  placeAt(d.console, anotherRow, anotherColumn);
   d.console.setColours(greyOnBlack);
-  d.console.writeText("Another Envelope Y/N");
-  d.console.endLine();
+  writeLineAt(d.console, anotherRow, anotherColumn, "Another Envelope Y/N");
   switch (readAnswer(d.keyboard)) {
     case 'Y': return DialogueState::DrawForm;
     case 'N': return DialogueState::Finished;

@@ -23,7 +23,9 @@ void placeAt(TextConsole& console, int row, int column) {
   console.placeCursor(row, column, Step::PlaceStampBoxCursor);
 }
 
+// Unseen, as the form: whoever writes next places the cursor first.
 void writeLineAt(TextConsole& console, int row, int column, std::string_view text) {
+  if (console.drawingUnseen()) return;
   placeAt(console, row, column);
   console.writeText(text);
   console.endLine();

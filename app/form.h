@@ -9,6 +9,7 @@ namespace quimbrel {
 void placeAt(TextConsole& console, int row, int column);
 
 // Places the cursor, writes the text in the colours in force, ends the line.
+// Where the console's drawing is unseen, this and the two below do nothing.
 void writeLineAt(TextConsole& console, int row, int column, std::string_view text);
 
 // Clear to black, then title, byline, instruction, envelope body, stamp box.

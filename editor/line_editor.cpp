@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <span>
 
@@ -243,12 +244,16 @@ void takeCharactersAhead(LineEditor& editor, Keyboard& keyboard) {
   const std::array<bool, 256>& types = characterBytes();
   std::size_t run = 0;
   while (run < ahead.size() && types[ahead[run]]) ++run;
+  // A byte 0 is rare: the run is searched for one once, not each part.
+  const bool zeroInRun = run > 0 && std::memchr(ahead.data(), 0, run) != nullptr;
   for (std::size_t taken = 0; taken < run;) {
     if (editor.batch.size() == batchLimit) enterBatch(editor);
     const std::size_t part = std::min(run - taken, batchLimit - editor.batch.size());
     editor.batch.append(reinterpret_cast<const char*>(ahead.data() + taken), part);
-    std::replace(editor.batch.end() - static_cast<std::ptrdiff_t>(part), editor.batch.end(), '\0',
-                 static_cast<char>(zeroByteCharacter));
+    if (zeroInRun) {
+      std::replace(editor.batch.end() - static_cast<std::ptrdiff_t>(part), editor.batch.end(), '\0',
+                   static_cast<char>(zeroByteCharacter));
+    }
     taken += part;
   }
   keyboard.takeBytesAhead(run);
