@@ -64,8 +64,7 @@ void EnvelopeJob::print(const AddressBlock& address, PrinterChannel& channel) co
   writeEmptyLines(channel, topLines_);
   channel.writeLines(margin_);
   for (int k = 1; k <= 5; ++k) {
-    channel.write(address[static_cast<std::size_t>(k - 1)], sendAddressStep(k));
-    channel.lineEnd(sendAddressStep(k));
+    channel.writeLine(address[static_cast<std::size_t>(k - 1)], sendAddressStep(k));
   }
   channel.writeLines(closing_);
   channel.endJob();

@@ -46,6 +46,11 @@ class PrinterChannel {
     queued_.lineEnd(step);
     sendIfMany();
   }
+  // As write(text, step) then lineEnd(step).
+  void writeLine(std::string_view text, Step step) {
+    queued_.writeLine(text, step);
+    sendIfMany();
+  }
   // Closes the port if it was opened; sends nothing (bytes still queued are
   // dropped). Safe to call twice.
   void close();

@@ -23,9 +23,26 @@ std::optional<std::uint8_t> columnAfterPlain(std::span<const std::uint8_t> bytes
 
 }  // namespace
 
+void PrinterPieces::write(std::string_view text, Step step) {
+  addText(text);
+  endPiece(bytes_.size(), step);
+}
+
+void PrinterPieces::lineEnd(Step step) {
+  addLineEnd();
+  endPiece(bytes_.size(), step);
+}
+
+// A line and its end fail at one step, so they make one piece at once.
+void PrinterPieces::writeLine(std::string_view text, Step step) {
+  addText(text);
+  addLineEnd();
+  endPiece(bytes_.size(), step);
+}
+
 // Most pieces need no byte added by the column rules and are copied as
 // they are.
-void PrinterPieces::write(std::string_view text, Step step) {
+void PrinterPieces::addText(std::string_view text) {
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   if (const std::optional<std::uint8_t> column = columnAfterPlain(bytes, column_)) {
     column_ = *column;
@@ -33,14 +50,12 @@ void PrinterPieces::write(std::string_view text, Step step) {
   } else {
     for (const std::uint8_t byte : bytes) add(byte);
   }
-  endPiece(bytes_.size(), step);
 }
 
-void PrinterPieces::lineEnd(Step step) {
+void PrinterPieces::addLineEnd() {
   column_ = 0;
   bytes_.push_back(carriageReturn);
   bytes_.push_back(lineFeed);
-  endPiece(bytes_.size(), step);
 }
 
 // Within `lines` no two pieces in a row share a step, so only the first can

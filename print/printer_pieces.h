@@ -21,6 +21,8 @@ class PrinterPieces {
   void write(std::string_view text, Step step);
   // CR LF; the column goes back to 0.
   void lineEnd(Step step);
+  // As write(text, step) then lineEnd(step).
+  void writeLine(std::string_view text, Step step);
   // Lines made from column 0 and ended by a line end, added here at column
   // 0 (after a line end, or before any byte), as writing them here would.
   void append(const PrinterPieces& lines);
@@ -37,6 +39,8 @@ class PrinterPieces {
 
  private:
   void add(std::uint8_t byte);
+  void addText(std::string_view text);
+  void addLineEnd();
   void endPiece(std::size_t end, Step step);
 
   std::uint8_t column_ = 0;
