@@ -14,9 +14,13 @@ constexpr std::uint8_t lineWidth = 80;
 // The column after `bytes` when the column rules leave them as they are (no
 // CR, no BS, no break after 80 columns); nullopt otherwise.
 std::optional<std::uint8_t> columnAfterPlain(std::span<const std::uint8_t> bytes, std::uint8_t column) {
+  // CR and BS are control bytes: a counted byte is tested once.
   for (const std::uint8_t byte : bytes) {
-    if (byte == carriageReturn || byte == backspace) return std::nullopt;
-    if (byte >= firstCountedByte && ++column == lineWidth) return std::nullopt;
+    if (byte >= firstCountedByte) {
+      if (++column == lineWidth) return std::nullopt;
+    } else if (byte == carriageReturn || byte == backspace) {
+      return std::nullopt;
+    }
   }
   return column;
 }
