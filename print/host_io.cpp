@@ -24,9 +24,10 @@ struct ErrnoFault {
 
 // Whatever refuses the open leaves the printer unavailable; only write
 // protection is "Permission denied", and on this host it shows at the
-// write (a read-only line, or a write refused for lack of permission). EIO on a write is not here: the device
-// port asks the printer's status lines first. Whatever is not listed is
-// Unavailable at the open and IoError at a write.
+// write (a read-only line, or a write refused for lack of permission). EIO
+// on a write is not here: the device port asks the printer's status lines
+// first. Whatever is not listed is Unavailable at the open and IoError at a
+// write.
 constexpr std::array<ErrnoFault, 18> errnoFaults = {{
     {HostCall::Open, ENOENT, DeviceFault::Unavailable, Failure::PrinterMissing},
     {HostCall::Open, ENODEV, DeviceFault::Unavailable, Failure::PrinterMissing},

@@ -50,14 +50,14 @@ void skipPast(Expansion& e, bool elseEnds) {
 
 // The printf flags, width and precision before a conversion, as given
 // (empty for most codes), with the ':' that lets a '-' be a flag dropped.
-struct Specification {
+struct FormatFlags {
   std::array<char, 16> text{'%'};
   std::size_t length = 1;
   bool plain() const { return length == 1; }
 };
 
-Specification formatSpecification(Expansion& e) {
-  Specification specification;
+FormatFlags formatFlags(Expansion& e) {
+  FormatFlags flags;
   bool minusAllowed = false;
   bool tooLong = false;
   while (e.at < e.text.size()) {
@@ -65,38 +65,38 @@ Specification formatSpecification(Expansion& e) {
     if (c == ':') {
       minusAllowed = true;
     } else if (c == '#' || c == ' ' || c == '.' || (c >= '0' && c <= '9') || (c == '-' && minusAllowed)) {
-      tooLong = tooLong || specification.length + 2 >= specification.text.size();
-      if (!tooLong) specification.text[specification.length++] = c;
+      tooLong = tooLong || flags.length + 2 >= flags.text.size();
+      if (!tooLong) flags.text[flags.length++] = c;
     } else {
       break;
     }
     ++e.at;
   }
   // Beyond any width a terminal takes: the conversion prints nothing.
-  if (tooLong) specification.length = 0;
-  return specification;
+  if (tooLong) flags.length = 0;
+  return flags;
 }
 
 // A number, or the empty string that stands for a string parameter.
 template <typename Value>
-void print(Expansion& e, Specification specification, char conversion, Value value) {
-  if (specification.length == 0) return;
-  specification.text[specification.length++] = conversion;
-  specification.text[specification.length] = '\0';
+void print(Expansion& e, FormatFlags flags, char conversion, Value value) {
+  if (flags.length == 0) return;
+  flags.text[flags.length++] = conversion;
+  flags.text[flags.length] = '\0';
   std::array<char, 64> printed;
   // A width beyond the buffer is cut short rather than written past it.
-  const int length = std::snprintf(printed.data(), printed.size(), specification.text.data(), value);
+  const int length = std::snprintf(printed.data(), printed.size(), flags.text.data(), value);
   if (length > 0) e.out.append(printed.data(), std::min(static_cast<std::size_t>(length), printed.size() - 1));
 }
 
-void printNumber(Expansion& e, const Specification& specification, char conversion, int value) {
-  if (specification.plain() && conversion == 'd') {
+void printNumber(Expansion& e, const FormatFlags& flags, char conversion, int value) {
+  if (flags.plain() && conversion == 'd') {
     std::array<char, 16> digits;
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
     e.out.append(digits.data(), end);
     return;
   }
-  print(e, specification, conversion, value);
+  print(e, flags, conversion, value);
 }
 
 void binary(Expansion& e, char operation) {
@@ -134,18 +134,18 @@ void constant(Expansion& e) {
 
 // One % code, its % already taken.
 void code(Expansion& e) {
-  const Specification specification = formatSpecification(e);
+  const FormatFlags flags = formatFlags(e);
   const char c = e.take();
   switch (c) {
     case '%': e.out += '%'; break;
-    case 'd': case 'o': case 'x': case 'X': printNumber(e, specification, c, e.pop()); break;
+    case 'd': case 'o': case 'x': case 'X': printNumber(e, flags, c, e.pop()); break;
     // A NUL would end the string where terminals take C strings: 0200 in its place.
     case 'c': {
       const int character = e.pop();
       e.out += character == 0 ? '\200' : static_cast<char>(character);
       break;
     }
-    case 's': e.pop(); print(e, specification, 's', ""); break;
+    case 's': e.pop(); print(e, flags, 's', ""); break;
     case 'l': e.pop(); e.push(0); break;
     case 'p': {
       const char digit = e.take();

@@ -22,7 +22,7 @@ inline constexpr int audibleBell = 1, carriageReturn = 2, clearScreen = 5, clrEo
                      cursorRight = 17, cursorUp = 19, cursorVisible = 20, deleteCharacter = 21,
                      enterAltCharsetMode = 25, enterBoldMode = 27, enterReverseMode = 34, eraseChars = 37,
                      exitAltCharsetMode = 38, exitAttributeMode = 39, insertCharacter = 52, keyDc = 59, keyDown = 61,
-                     keyF0 = 65, keyF1 = 66, keyF10 = 67, keyF2 = 68, keyHome = 76, keyIc = 77, keyLeft = 79,
+                     keyF1 = 66, keyF10 = 67, keyF2 = 68, keyHome = 76, keyIc = 77, keyLeft = 79,
                      keyNpage = 81, keyPpage = 82, keyRight = 83, keyUp = 87, parmDch = 105, parmDownCursor = 107,
                      parmIch = 108, parmLeftCursor = 111, parmRightCursor = 112, parmUpCursor = 114,
                      repeatChar = 121, rowAddress = 127, scrollForward = 129, acsChars = 146, keyBtab = 148,
