@@ -53,6 +53,8 @@ void reportFatalError(Ending& ending, const FatalError& error) {
   writeStandardOutput(ending, reportText(error));
 }
 
+void reportBeforeConsole(const FatalError& error) { writeAll(STDOUT_FILENO, reportText(error)); }
+
 void reportBreak(Ending& ending) {
   ending.keyboard.discardWaiting();
   writeStandardOutput(ending, breakText);

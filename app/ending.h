@@ -28,6 +28,10 @@ void writeStandardOutput(Ending& ending, std::string_view bytes);
 
 void reportFatalError(Ending& ending, const FatalError& error);
 
+// The report of a failure before the console is taken: straight to
+// standard output, below whatever the screen showed.
+void reportBeforeConsole(const FatalError& error);
+
 // "*Break*" at the cursor after the keys typed so far are discarded.
 void reportBreak(Ending& ending);
 

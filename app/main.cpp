@@ -80,8 +80,9 @@ Outcome finishPrinting(Ending& ending) {
 
 // Runs the program up to its ending, and writes its report.
 Outcome runProgram(Ending& ending, const SettingsOutcome& settings) {
+  // Already reported, before the terminal was touched.
+  if (const FatalError* failure = std::get_if<FatalError>(&settings)) return {true, *failure};
   try {
-    if (const FatalError* failure = std::get_if<FatalError>(&settings)) throw *failure;
     Dialogue dialogue{ending.console, ending.keyboard, ending.display, std::get<Settings>(settings),
                       ending.printer};
     runDialogue(dialogue);
@@ -115,6 +116,9 @@ int run() {
   } catch (const QuietEnding&) {
     return 0;
   }
+  // Nothing reaches the terminal before the report (not even the question
+  // for its cursor's shape): it stands on the screen as the program found it.
+  if (const FatalError* failure = std::get_if<FatalError>(&settings)) reportBeforeConsole(*failure);
   TextConsole console;
   HeadlessDisplay headless;
   std::unique_ptr<Terminal> terminal;

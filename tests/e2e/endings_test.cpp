@@ -89,6 +89,10 @@ TEST_F(EndingTest, AMissingSettingsFileIsReportedAndTheFormNeverShown) {
       << s.describe();
   EXPECT_EQ(s.screen().text(4, 1, 32), keyPrompt + " ");
   for (const int blankRow : {1, 3}) EXPECT_EQ(s.screen().rowText(blankRow), std::string(80, ' '));
+  // The report comes first: no question for the cursor's shape, no
+  // hidden cursor before it.
+  const std::string& output = s.terminalOutput();
+  EXPECT_EQ(output.find_first_not_of("\r\n"), output.find("File not found")) << printable(output);
   EXPECT_EQ(s.terminalOutput().find("Quimbrel"), std::string::npos);
   EXPECT_EQ(s.terminalOutput().find("\xE2\x96\x88"), std::string::npos);  // the envelope's full block
   expectEndAfterKey(s);
