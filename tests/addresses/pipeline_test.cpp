@@ -127,6 +127,12 @@ TEST(AddressListCommand, TakesItsOptionsAndRefusesWrongOnes) {
       {"--dry-run --line '{City}' list.csv", 0,
        "Envelope 1 (record 1):\n  1  Springfield\n  2\n  3\n  4\n  5\n"
        "Envelope 2 (record 2):\n  1  X\n  2\n  3\n  4\n  5\n"},
+      {"list.csv --line='{City}' --dry-run", 0,
+       "Envelope 1 (record 1):\n  1  Springfield\n  2\n  3\n  4\n  5\n"
+       "Envelope 2 (record 2):\n  1  X\n  2\n  3\n  4\n  5\n"},
+      {"--version", 0, "quimbrel-addresses (quimbrel) " QUIMBREL_VERSION "\n"},
+      {"--skip-bad --help list.csv | head -n 1", 0,
+       "usage: quimbrel-addresses [options] FILE    (FILE - is standard input)\n"},
       {"list.csv", 1,
        "quimbrel-addresses: list.csv: record 2 (line 3): address line 2 holds a control character (U+0009), "
        "which the program would read as a key\n"
@@ -138,6 +144,8 @@ TEST(AddressListCommand, TakesItsOptionsAndRefusesWrongOnes) {
       {"--type office list.csv 2>/dev/null", 2, ""},
       {"--line 1 --line 2 --line 3 --line 4 --line 5 --line 6 list.csv 2>/dev/null", 2, ""},
       {"--colour list.csv 2>/dev/null", 2, ""},
+      {"--dry-run=yes list.csv 2>&1 | head -n 1", 0, "quimbrel-addresses: --dry-run takes no value\n"},
+      {"--version=2 2>/dev/null", 2, ""},
       {"list.csv list.csv 2>/dev/null", 2, ""},
       {"2>/dev/null", 2, ""},
   };

@@ -81,7 +81,7 @@ TEST_F(PrinterTool, ShowsSavesPrintsAndDrawsTheJobAndEndsWithTheCommandsStatus) 
   const std::string job = jobBytes({.lines = sampleAddress});
   std::ofstream(at("job"), std::ios::binary) << job;
   const mode_t savedMask = ::umask(022);
-  const ToolRun result = run({"--save", at("saved"), "--pdf", at("envelopes.pdf"), "--svg", at("envelope"), "--png",
+  const ToolRun result = run({"--save", at("saved"), "--pdf=" + at("envelopes.pdf"), "--svg", at("envelope"), "--png",
                               at("envelope"), "--", "/bin/sh", "-c",
                               "cat \"$1\" > \"$LPT1\"; echo 'the command ran'; exit 3", "sh", at("job")});
   ::umask(savedMask);
@@ -156,10 +156,29 @@ TEST_F(PrinterTool, RefusesAnOutputPlaceThatCannotBeWrittenBeforeRunningTheComma
 
 TEST_F(PrinterTool, RefusesAWrongCommandLine) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"--save"}, {"--pdf"}, {"--png"}, {"--svg", at("envelope")}, {"--colour", "/bin/true"}}) {
+       {std::vector<std::string>{}, {"--save"}, {"--pdf"}, {"--png"}, {"--svg", at("envelope")},
+        {"--colour", "/bin/true"}, {"--version=1", "/bin/true"}, {"-s", "x", "/bin/true"}}) {
     SCOPED_TRACE(args.empty() ? "no arguments" : args.front());
     EXPECT_EQ(run(args).status, 2);
   }
+}
+
+// --help and --version stand for the whole run among the tool's options;
+// after them they are the command's.
+TEST_F(PrinterTool, AnswersHelpAndVersionAmongItsOwnOptions) {
+  const ToolRun version = run({"--save=" + at("saved"), "--version", "/bin/sh", "-c", "touch \"$1\"", "sh", at("ran")});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "quimbrel-printer (quimbrel) " QUIMBREL_VERSION "\n");
+  EXPECT_FALSE(std::filesystem::exists(at("ran")));
+  EXPECT_FALSE(std::filesystem::exists(at("saved")));
+
+  const ToolRun help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.output.starts_with("usage: quimbrel-printer ")) << help.output;
+
+  const ToolRun command = run({"/bin/sh", "-c", "printf '%s\\n' \"$1\"", "sh", "--version"});
+  EXPECT_EQ(command.status, 0);
+  EXPECT_TRUE(command.output.starts_with("--version\n")) << command.output;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "tools/addresses/batch.h"
+#include "tools/command-line/long_options.h"
 
 namespace quimbrel::addresses {
 namespace {
@@ -23,11 +24,13 @@ constexpr std::size_t mostLineFormats = 5;
 constexpr std::string_view usage =
     "usage: quimbrel-addresses [options] FILE    (FILE - is standard input)\n"
     "Writes the keystrokes that print one envelope per address of a CSV or vCard file.\n"
+    "Options take their value as --name VALUE or --name=VALUE.\n"
     "  --csv, --vcard    read FILE as that format (by default: vCard when it begins with BEGIN:VCARD)\n"
     "  --line FORMAT     a CSV line from named columns, \"{City}, {State} {ZIP}\"; up to five times\n"
     "  --type home|work  the address of that type (by default the preferred one, else the first)\n"
     "  --skip-bad        leave bad records out instead of writing nothing\n"
-    "  --dry-run         show the envelopes as text instead of writing keystrokes\n";
+    "  --dry-run         show the envelopes as text instead of writing keystrokes\n"
+    "  --help, --version\n";
 
 struct CommandLine {
   BatchOptions options;
@@ -40,37 +43,36 @@ std::optional<AddressType> typeNamed(std::string_view name) {
   return std::nullopt;
 }
 
+constexpr command_line::OptionRule optionRules[] = {
+    {"csv", false},      {"vcard", false},   {"line", true},  {"type", true},
+    {"skip-bad", false}, {"dry-run", false}, {"help", false}, {"version", false},
+};
+
 // nullopt after a message on standard error.
-std::optional<CommandLine> parseCommandLine(const std::vector<std::string_view>& args) {
+std::optional<CommandLine> commandLineOf(const command_line::ParsedCommandLine& parsed) {
   CommandLine command;
-  std::vector<std::string_view> files;
   auto complain = [](const std::string& what) {
     std::fprintf(stderr, "%s: %s\n", programName.data(), what.c_str());
     return std::nullopt;
   };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    const bool takesValue = arg == "--line" || arg == "--type";
-    if (takesValue && i + 1 == args.size()) return complain("missing value for " + std::string(arg));
-    if (arg == "--csv" || arg == "--vcard") {
-      command.options.format = arg == "--csv" ? FileFormat::Csv : FileFormat::Vcard;
-    } else if (arg == "--line") {
-      command.options.csv.lineFormats.emplace_back(args[++i]);
+  if (!parsed.error.empty()) return complain(parsed.error);
+  for (const command_line::GivenOption& option : parsed.options) {
+    if (option.name == "csv" || option.name == "vcard") {
+      command.options.format = option.name == "csv" ? FileFormat::Csv : FileFormat::Vcard;
+    } else if (option.name == "line") {
+      command.options.csv.lineFormats.emplace_back(option.value);
       if (command.options.csv.lineFormats.size() > mostLineFormats) return complain("more than five --line");
-    } else if (arg == "--type") {
-      const std::optional<AddressType> type = typeNamed(args[++i]);
-      if (!type) return complain("--type takes home or work, not " + std::string(args[i]));
+    } else if (option.name == "type") {
+      const std::optional<AddressType> type = typeNamed(option.value);
+      if (!type) return complain("--type takes home or work, not " + std::string(option.value));
       command.options.csv.type = *type;
-    } else if (arg == "--skip-bad") {
+    } else if (option.name == "skip-bad") {
       command.options.skipBad = true;
-    } else if (arg == "--dry-run") {
+    } else if (option.name == "dry-run") {
       command.options.dryRun = true;
-    } else if (arg.starts_with("-") && arg != "-") {
-      return complain("unknown option " + std::string(arg));
-    } else {
-      files.push_back(arg);
     }
   }
+  const std::vector<std::string_view>& files = parsed.operands;
   if (files.size() != 1) return complain(files.empty() ? "no FILE given" : "more than one FILE given");
   command.file = std::string(files.front());
   return command;
@@ -111,8 +113,10 @@ bool writeAll(std::string_view bytes) {
 
 int run(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.size() == 1 && args[0] == "--help") return writeAll(usage) ? 0 : 1;
-  const std::optional<CommandLine> command = parseCommandLine(args);
+  const command_line::ParsedCommandLine parsed =
+      command_line::parseLongOptions(args, optionRules, command_line::Operands::Anywhere);
+  if (const std::optional<int> status = command_line::answerHelpOrVersion(parsed, programName, usage)) return *status;
+  const std::optional<CommandLine> command = commandLineOf(parsed);
   if (!command) {
     std::fwrite(usage.data(), 1, usage.size(), stderr);
     return usageStatus;

@@ -14,6 +14,7 @@
 #include "pcl/job_parser.h"
 #include "pcl/page_layout.h"
 #include "pcl/printer_fonts.h"
+#include "tools/command-line/long_options.h"
 #include "tools/virtual-printer/output_file.h"
 #include "tools/virtual-printer/printer_pty.h"
 
@@ -31,10 +32,12 @@ constexpr int outputFailedStatus = 1;
 constexpr std::string_view usage =
     "usage: quimbrel-printer [--save FILE] [--pdf FILE] [--svg PREFIX] [--png PREFIX] [--] COMMAND [ARGS...]\n"
     "Runs COMMAND with LPT1 naming a virtual printer and shows the jobs it sent.\n"
+    "Options take their value as --name VALUE or --name=VALUE.\n"
     "  --save FILE    write the received bytes to FILE\n"
     "  --pdf FILE     print the envelopes into FILE, one COM-10 page each, text only\n"
     "  --svg PREFIX   draw each envelope as PREFIX-1.svg, PREFIX-2.svg, ...\n"
-    "  --png PREFIX   draw each envelope as PREFIX-1.png, PREFIX-2.png, ...\n";
+    "  --png PREFIX   draw each envelope as PREFIX-1.png, PREFIX-2.png, ...\n"
+    "  --help, --version\n";
 
 struct Options {
   std::optional<std::string> savePath;
@@ -44,33 +47,29 @@ struct Options {
   std::vector<std::string> command;
 };
 
-std::optional<std::string>* valueOf(Options& options, std::string_view option) {
-  if (option == "--save") return &options.savePath;
-  if (option == "--pdf") return &options.pdfPath;
-  if (option == "--svg") return &options.svgPrefix;
-  if (option == "--png") return &options.pngPrefix;
+constexpr command_line::OptionRule optionRules[] = {
+    {"save", true}, {"pdf", true}, {"svg", true}, {"png", true}, {"help", false}, {"version", false},
+};
+
+std::optional<std::string>* valueOf(Options& options, std::string_view name) {
+  if (name == "save") return &options.savePath;
+  if (name == "pdf") return &options.pdfPath;
+  if (name == "svg") return &options.svgPrefix;
+  if (name == "png") return &options.pngPrefix;
   return nullptr;
 }
 
-// nullopt after a usage message on standard error.
-std::optional<Options> parseOptions(const std::vector<std::string_view>& args) {
-  Options options;
-  std::size_t i = 0;
-  for (; i < args.size() && args[i].starts_with("-"); ++i) {
-    const std::string_view option = args[i];
-    if (option == "--") {
-      ++i;
-      break;
-    }
-    std::optional<std::string>* value = valueOf(options, option);
-    if (value == nullptr || i + 1 == args.size()) {
-      std::fprintf(stderr, "quimbrel-printer: %s %.*s\n", value ? "missing value for" : "unknown option",
-                   static_cast<int>(option.size()), option.data());
-      return std::nullopt;
-    }
-    *value = std::string(args[++i]);
+// nullopt after a message on standard error.
+std::optional<Options> optionsOf(const command_line::ParsedCommandLine& parsed) {
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "quimbrel-printer: %s\n", parsed.error.c_str());
+    return std::nullopt;
   }
-  options.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  Options options;
+  for (const command_line::GivenOption& given : parsed.options) {
+    if (std::optional<std::string>* value = valueOf(options, given.name)) *value = std::string(given.value);
+  }
+  options.command.assign(parsed.operands.begin(), parsed.operands.end());
   if (options.command.empty()) {
     std::fputs("quimbrel-printer: no command given\n", stderr);
     return std::nullopt;
@@ -169,11 +168,12 @@ int runPrinter(const Options& options) {
 
 int run(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.size() == 1 && args[0] == "--help") {
-    std::fwrite(usage.data(), 1, usage.size(), stdout);
-    return 0;
+  const command_line::ParsedCommandLine parsed =
+      command_line::parseLongOptions(args, optionRules, command_line::Operands::AfterOptions);
+  if (const std::optional<int> status = command_line::answerHelpOrVersion(parsed, "quimbrel-printer", usage)) {
+    return *status;
   }
-  const std::optional<Options> options = parseOptions(args);
+  const std::optional<Options> options = optionsOf(parsed);
   if (!options) {
     std::fwrite(usage.data(), 1, usage.size(), stderr);
     return printerFailedStatus;
