@@ -73,18 +73,20 @@ void triangle(cairo_t* cr, double x1, double y1, double x2, double y2, double x3
 }
 
 // A red arrowhead just outside the edge a text leaves the envelope by.
-void markRunOff(cairo_t* cr, const PlacedText& text) {
+void markRunOff(cairo_t* cr, const PlacedText& text, const LandscapePage& page) {
   cairo_set_source_rgb(cr, 0.8, 0, 0);
   if (text.offBottom != RunOff::None) {
-    const double x = std::min(text.x, envelopeWidth - 8);
-    triangle(cr, x, envelopeHeight + 2, x + 8, envelopeHeight + 2, x + 4, envelopeHeight + 8);
+    const double x = std::min(text.x, page.width - 8);
+    triangle(cr, x, page.height + 2, x + 8, page.height + 2, x + 4, page.height + 8);
   } else if (text.offRight != RunOff::None) {
     const double y = text.baseline - 4;
-    triangle(cr, envelopeWidth + 2, y - 4, envelopeWidth + 2, y + 4, envelopeWidth + 8, y);
+    triangle(cr, page.width + 2, y - 4, page.width + 2, y + 4, page.width + 8, y);
   }
 }
 
 void drawPicture(cairo_t* cr, const EnvelopePage& envelope) {
+  const double envelopeWidth = envelope.page.width;
+  const double envelopeHeight = envelope.page.height;
   const double width = envelopeWidth + pictureOverhang;
   const double height = envelopeHeight + pictureOverhang;
   cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
@@ -119,7 +121,7 @@ void drawPicture(cairo_t* cr, const EnvelopePage& envelope) {
     if (text.offRight != RunOff::None || text.offBottom != RunOff::None) showText(cr, text);
   }
   cairo_restore(cr);
-  for (const PlacedText& text : envelope.texts) markRunOff(cr, text);
+  for (const PlacedText& text : envelope.texts) markRunOff(cr, text, envelope.page);
 }
 
 std::string finished(Surface surface, Context cr, std::string& bytes) {
@@ -134,10 +136,12 @@ std::string finished(Surface surface, Context cr, std::string& bytes) {
 
 std::string envelopesPdf(const std::vector<EnvelopePage>& envelopes) {
   std::string bytes;
-  Surface surface(cairo_pdf_surface_create_for_stream(appendTo, &bytes, envelopeWidth, envelopeHeight));
+  const LandscapePage first = envelopes.empty() ? landscapePage(com10) : envelopes.front().page;
+  Surface surface(cairo_pdf_surface_create_for_stream(appendTo, &bytes, first.width, first.height));
   Context cr = contextOn(surface.get());
   cairo_set_source_rgb(cr.get(), 0, 0, 0);
   for (const EnvelopePage& envelope : envelopes) {
+    cairo_pdf_surface_set_size(surface.get(), envelope.page.width, envelope.page.height);
     showTexts(cr.get(), envelope);
     cairo_show_page(cr.get());
   }
@@ -146,8 +150,8 @@ std::string envelopesPdf(const std::vector<EnvelopePage>& envelopes) {
 
 std::string envelopeSvg(const EnvelopePage& envelope) {
   std::string bytes;
-  Surface surface(cairo_svg_surface_create_for_stream(appendTo, &bytes, envelopeWidth + pictureOverhang,
-                                                      envelopeHeight + pictureOverhang));
+  Surface surface(cairo_svg_surface_create_for_stream(appendTo, &bytes, envelope.page.width + pictureOverhang,
+                                                      envelope.page.height + pictureOverhang));
   Context cr = contextOn(surface.get());
   drawPicture(cr.get(), envelope);
   return finished(std::move(surface), std::move(cr), bytes);
@@ -155,8 +159,8 @@ std::string envelopeSvg(const EnvelopePage& envelope) {
 
 std::string envelopePng(const EnvelopePage& envelope) {
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24,
-                                             static_cast<int>((envelopeWidth + pictureOverhang) * pngPixelsPerPoint),
-                                             static_cast<int>((envelopeHeight + pictureOverhang) * pngPixelsPerPoint)));
+                                             static_cast<int>((envelope.page.width + pictureOverhang) * pngPixelsPerPoint),
+                                             static_cast<int>((envelope.page.height + pictureOverhang) * pngPixelsPerPoint)));
   Context cr = contextOn(surface.get());
   cairo_scale(cr.get(), pngPixelsPerPoint, pngPixelsPerPoint);
   drawPicture(cr.get(), envelope);
@@ -166,12 +170,14 @@ std::string envelopePng(const EnvelopePage& envelope) {
   return bytes;
 }
 
-std::string pdfOfJob(std::string_view jobBytes) {
+std::string pdfOfJobOn(std::string_view jobBytes, const Medium& medium) {
   std::vector<EnvelopePage> envelopes;
   for (const Job& job : parseJobs(jobBytes)) {
-    for (EnvelopePage& envelope : layOutJob(job).envelopes) envelopes.push_back(std::move(envelope));
+    for (EnvelopePage& envelope : layOutJob(job, medium).envelopes) envelopes.push_back(std::move(envelope));
   }
   return envelopes.empty() ? std::string() : envelopesPdf(envelopes);
 }
+
+std::string pdfOfJob(std::string_view jobBytes) { return pdfOfJobOn(jobBytes, com10); }
 
 }  // namespace quimbrel::pcl

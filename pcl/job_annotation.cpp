@@ -97,7 +97,7 @@ std::string meaningOf(const Action& action) {
       return std::string(action.understood
                              ? "landscape"
                              : "orientation " + action.item.value.text + " (only landscape is modelled)") +
-             ": the cursor goes back to the top, first baseline " + points(firstBaseline) + " pt, margin 0";
+             ": the cursor goes back to the top, first baseline " + points(action.y) + " pt, margin 0";
     case ActionKind::LeftMargin: return leftMargin(action);
     case ActionKind::Eject:
     case ActionKind::Reset: return eject(action);

@@ -29,22 +29,25 @@ RunOff runOff(double start, double end, double edge) {
   return end > edge + edgeTolerance ? RunOff::Partly : RunOff::None;
 }
 
-PlacedText placeText(const std::string& bytes, const PrinterFont& font, double x, double baseline) {
+PlacedText placeText(const std::string& bytes, const PrinterFont& font, double x, double baseline,
+                      const LandscapePage& page) {
   PlacedText text{.bytes = bytes, .font = font, .x = x, .baseline = baseline};
   for (const char c : bytes) {
     const double advance =
         font.proportional ? advanceOf(font.typeface, static_cast<unsigned char>(c)) : font.columnWidth;
     text.advances.push_back(advance);
     text.width += advance;
-    if (x + text.width <= envelopeWidth + edgeTolerance) ++text.bytesOnEnvelope;
+    if (x + text.width <= page.width + edgeTolerance) ++text.bytesOnEnvelope;
   }
-  text.offRight = runOff(x, x + text.width, envelopeWidth);
-  text.offBottom = runOff(baseline - cellAscent, baseline + cellDescent, envelopeHeight);
+  text.offRight = runOff(x, x + text.width, page.width);
+  text.offBottom = runOff(baseline - cellAscent, baseline + cellDescent, page.height);
   return text;
 }
 
 class Printer {
  public:
+  explicit Printer(const Medium& medium) : sheet_(landscapePage(medium)) {}
+
   JobLayout run(const Job& job) {
     const std::vector<PclItem>& items = job.items;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -108,7 +111,7 @@ class Printer {
 
   Action printText(const PclItem& item) {
     Action action{.kind = ActionKind::Text, .item = item};
-    action.text = placeText(item.bytes, font_, x_, y_);
+    action.text = placeText(item.bytes, font_, x_, y_, sheet_);
     x_ += action.text.width;
     lastAdvance_ = action.text.advances.back();
     page_.texts.push_back(action.text);
@@ -129,8 +132,8 @@ class Printer {
     } else if (item.group == "&l" && item.letter == 'O') {
       action.kind = ActionKind::Orientation;
       action.understood = plain && value == 1;  // only landscape is drawn
-      marginX_ = x_ = logicalPageLeft;
-      y_ = firstBaseline;
+      marginX_ = x_ = sheet_.logicalLeft;
+      y_ = sheet_.firstBaseline;
     } else if (item.group == "&l" && item.letter == 'H') {
       action = eject(item, ActionKind::Eject);
       action.understood = plain && value == 0;  // other paper sources are not modelled
@@ -138,7 +141,7 @@ class Printer {
       action.kind = ActionKind::LeftMargin;
       action.understood = true;
       action.marginColumns = std::floor(value);
-      marginX_ = logicalPageLeft + action.marginColumns * font_.columnWidth;
+      marginX_ = sheet_.logicalLeft + action.marginColumns * font_.columnWidth;
       x_ = std::max(x_, marginX_);
     }
     return action;
@@ -148,32 +151,33 @@ class Printer {
     Action action{.kind = kind, .item = item};
     if (!page_.texts.empty()) {
       layout_.envelopes.push_back(std::move(page_));
-      page_ = EnvelopePage{};
+      page_ = EnvelopePage{.page = sheet_};
       action.envelope = static_cast<int>(layout_.envelopes.size());
     }
     x_ = marginX_;
-    y_ = firstBaseline;
+    y_ = sheet_.firstBaseline;
     return action;
   }
 
   Action reset(const PclItem& item) {
     Action action = eject(item, ActionKind::Reset);
     font_ = fontFor(false);
-    marginX_ = x_ = logicalPageLeft;
+    marginX_ = x_ = sheet_.logicalLeft;
     return action;
   }
 
+  const LandscapePage sheet_;
   JobLayout layout_;
-  EnvelopePage page_;
+  EnvelopePage page_{.page = sheet_};
   PrinterFont font_ = fontFor(false);
-  double marginX_ = logicalPageLeft;
-  double x_ = logicalPageLeft;
-  double y_ = firstBaseline;
+  double marginX_ = sheet_.logicalLeft;
+  double x_ = sheet_.logicalLeft;
+  double y_ = sheet_.firstBaseline;
   double lastAdvance_ = 0;
 };
 
 }  // namespace
 
-JobLayout layOutJob(const Job& job) { return Printer().run(job); }
+JobLayout layOutJob(const Job& job, const Medium& medium) { return Printer(medium).run(job); }
 
 }  // namespace quimbrel::pcl

@@ -19,16 +19,10 @@
 #include <vector>
 
 #include "pcl/job_parser.h"
+#include "pcl/media.h"
 #include "pcl/printer_fonts.h"
 
 namespace quimbrel::pcl {
-
-// COM-10 envelope, landscape: 9.5 by 4.125 inches, in points.
-inline constexpr double envelopeWidth = 684;
-inline constexpr double envelopeHeight = 297;
-inline constexpr double logicalPageLeft = 14.4;
-inline constexpr double lineSpacing = 12;
-inline constexpr double firstBaseline = 36 + 0.75 * lineSpacing;
 
 struct PrinterFont {
   bool proportional = false;
@@ -52,7 +46,8 @@ struct PlacedText {
 };
 
 struct EnvelopePage {
-  std::vector<PlacedText> texts;
+  LandscapePage page;
+  std::vector<PlacedText> texts{};
 };
 
 enum class ActionKind {
@@ -87,6 +82,6 @@ struct JobLayout {
   bool leftInPrinter = false;           // the last one was never ejected
 };
 
-JobLayout layOutJob(const Job& job);
+JobLayout layOutJob(const Job& job, const Medium& medium = com10);
 
 }  // namespace quimbrel::pcl

@@ -97,8 +97,8 @@ TEST(EnvelopePicture, ShowsTheEnvelopeItsStampCornerAndTheAddressInBlack) {
   const auto layout = layoutOf(job);
   ASSERT_EQ(layout.envelopes.size(), 1u);
   const Raster picture(pcl::envelopePng(layout.envelopes[0]), pngScale);
-  EXPECT_EQ(picture.widthInPoints(), pcl::envelopeWidth + pcl::pictureOverhang);
-  EXPECT_EQ(picture.heightInPoints(), pcl::envelopeHeight + pcl::pictureOverhang);
+  EXPECT_EQ(picture.widthInPoints(), pcl::landscapePage(pcl::com10).width + pcl::pictureOverhang);
+  EXPECT_EQ(picture.heightInPoints(), pcl::landscapePage(pcl::com10).height + pcl::pictureOverhang);
   // The outline along the right edge, the dashed stamp box in the top right corner.
   EXPECT_TRUE(picture.any(683, 100, 685, 101, isGrey));
   EXPECT_TRUE(picture.any(600, 8, 680, 10, isGrey));
@@ -127,7 +127,7 @@ TEST(EnvelopePicture, ShowsALongLineRunningOffTheRightEdgeAndSaysSo) {
   const auto pages = pdfText(pcl::envelopesPdf(layout.envelopes));
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(pages[0].words.size(), 1u);
-  EXPECT_LE(pages[0].words[0].xMax, pcl::envelopeWidth + 0.5);
+  EXPECT_LE(pages[0].words[0].xMax, pcl::landscapePage(pcl::com10).width + 0.5);
 }
 
 TEST(EnvelopePicture, ShowsAnAddressRunningOffTheBottomAndSaysSo) {
@@ -194,8 +194,8 @@ TEST(EnvelopePdf, HoldsOnePageOfTextPerEnvelopeAndNothingElse) {
   std::ostringstream png;
   png << file.rdbuf();
   const Raster page(png.str(), 2);
-  EXPECT_EQ(page.widthInPoints(), pcl::envelopeWidth);
-  EXPECT_EQ(page.heightInPoints(), pcl::envelopeHeight);
+  EXPECT_EQ(page.widthInPoints(), pcl::landscapePage(pcl::com10).width);
+  EXPECT_EQ(page.heightInPoints(), pcl::landscapePage(pcl::com10).height);
   EXPECT_TRUE(page.any(50, 96, 116, 105, isDark));
   EXPECT_FALSE(page.any(0, 0, 684, 90, isNotWhite));
   EXPECT_FALSE(page.any(0, 140, 684, 297, isNotWhite));
