@@ -186,12 +186,15 @@ class Search {
     if (!waiting && t_.backgroundColourErase()) eraseRuns(index, pen, cost);
   }
 
-  // The glyph at `index`, and as many more of it as follow, by rep.
+  // The glyph at `index`, and as many more of it as follow, by rep: only
+  // for a printable ASCII character, the one kind that emulators answering
+  // to xterm's name, tmux among them, all repeat.
   void writeRuns(int index, int pen, std::size_t cost) {
     const PictureCell& glyph = after_.cells[index];
     const int newPen = penAt(index);
     const std::size_t first = cost + penChange(pen, newPen) + glyphBytes(glyph.glyph);
     arrive(index + 1, newPen, lastColumn(index), first);
+    if (glyph.glyph < U' ' || glyph.glyph >= U'\x7F') return;
     for (int last = index + 1; last < rowStartOf(index) + benchColumns; ++last) {
       if (after_.cells[last] != glyph || stop_[last]) break;
       arrive(last + 1, newPen, lastColumn(last), first + t_.repeatTail(last - index));

@@ -35,8 +35,8 @@ std::size_t glyphBytes(char32_t glyph);  // in UTF-8
 // Each row may first have its cells shifted once (ich or dch) at its first
 // changed cell, the shift chosen by the cells it leaves to write; the
 // drawing without shifts is searched too, and the lesser taken. Then, in
-// drawing order: cursor moves, colour changes, glyphs, runs of one glyph
-// (rep), runs of blanks erased in the background in force (ech, el, with
+// drawing order: cursor moves, colour changes, glyphs, runs of one printable
+// ASCII character (rep), runs of blanks erased in the background in force (ech, el, with
 // bce), the wrap after the last column taken as it comes.
 std::size_t leastBytesToChange(const Picture& before, const Picture& after, const TerminalStrings& terminal,
                                std::optional<PictureCell> pen = std::nullopt);

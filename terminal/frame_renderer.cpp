@@ -316,9 +316,12 @@ FrameRenderer::Erase FrameRenderer::erasing(int count, bool toRowEnd) {
 }
 
 // What follows the glyph to repeat it up to `last`; empty where that does
-// not pay or cannot be done.
+// not pay or cannot be done. Only a printable ASCII character: tmux and
+// other emulators that answer to xterm's name repeat no other.
 std::string FrameRenderer::repeating(const Cell& cell, int count, Position last) {
-  if (count < 2 || glyphs_[cell.glyph].lineDrawing || !mayWrite(last)) return {};
+  const GlyphEncoding& glyph = glyphs_[cell.glyph];
+  const bool printableAscii = glyph.bytes.size() == 1 && glyph.bytes[0] >= ' ' && glyph.bytes[0] < '\x7F';
+  if (count < 2 || !printableAscii || glyph.lineDrawing || !mayWrite(last)) return {};
   return repeatTail_(count);
 }
 

@@ -52,6 +52,24 @@ TEST(LeastBytes, WhatTheClearLeavesIsTheBackgroundInForceOnlyWithBce) {
   }
 }
 
+// A run of one glyph repeated by rep only where it is printable ASCII, the
+// one kind every emulator answering to xterm's name repeats.
+TEST(LeastBytes, OnlyAPrintableAsciiCharacterIsRepeated) {
+  const TerminalStrings terminal("xterm-256color");
+  for (const char32_t glyph : {U'x', U'\u2588', U'\u00E9'}) {
+    const Picture before = filledWith({U' ', 7, 0});
+    Picture after = before;
+    for (int column = 0; column < 73; ++column) after.cells[column].glyph = glyph;
+    after.cursor = {1, 74};
+    const std::size_t least = leastBytesToChange(before, after, terminal, PictureCell{U' ', 7, 0});
+    if (glyph == U'x') {
+      EXPECT_EQ(least, 1 + terminal.repeatTail(72));
+    } else {
+      EXPECT_EQ(least, 73 * glyphBytes(glyph)) << static_cast<unsigned>(glyph);
+    }
+  }
+}
+
 TEST(LeastBytes, AnInsertedBlankTakesTheBackgroundInForceOnlyWithBce) {
   // "abcdefghij" at the start of the first row moves one cell right: an
   // insert beats writing the eleven cells again. With bce the inserted

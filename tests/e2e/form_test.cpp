@@ -29,6 +29,23 @@ TEST_F(FormTest, StartShowsTheWholeFormAndAwaitsLineOne) {
   EXPECT_EQ(s.printerBytes(), "");
 }
 
+// xterm's description says the terminal repeats any character; tmux, and
+// others that answer to xterm's name, repeat only ASCII ones.
+TEST_F(FormTest, TheFormIsWholeWhereOnlyAsciiCharactersAreRepeated) {
+  LaunchOptions options = programOptions();
+  options.environment["TERM"] = "xterm-256color";
+  options.repeats = Repeats::OnlyAscii;
+  PtySession& s = startProgram(options);
+  EXPECT_TRUE(showsScreen(s.screen(), freshForm()));
+  expectCursorAt(s.screen(), 12, 34);
+  s.type("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");  // é five times
+  s.waitQuiet();
+  ExpectedScreen typed = freshForm();
+  typed.write(12, 34, blackOnGrey, "\x82\x82\x82\x82\x82");
+  EXPECT_TRUE(showsScreen(s.screen(), typed));
+  expectCursorAt(s.screen(), 12, 39);
+}
+
 // Line 2 runs past the end of its field: the shading is typed over only
 // as far as the field goes, the rest is the line's own colours.
 TEST_F(FormTest, EachLineIsTypedOverItsFieldAndThePromptsFollowDown) {

@@ -57,6 +57,20 @@ TEST_F(HarnessTest, DecodesUtf8GlyphsAndNoticesTheAlternateScreen) {
   EXPECT_TRUE(s.screen().altScreenEverEntered());
 }
 
+// A repeat after a block is dropped, after a letter kept, however the
+// bytes are cut: the emulator that repeats only ASCII can tell the two.
+TEST_F(HarnessTest, AnEmulatorOfOnlyAsciiRepeatsIgnoresTheRestAsTmuxDoes) {
+  const std::string bytes = "\xE2\x96\x88\x1b[3bx\x1b[2b\x1b(0\x1b[1b\x1b(B";
+  for (const auto& [repeats, shown] : {std::pair{Repeats::AnyCharacter, "\u2588\u2588\u2588\u2588xxxx"},
+                                       std::pair{Repeats::OnlyAscii, "\u2588xxx    "}}) {
+    for (const std::size_t cut : {bytes.size(), std::size_t{1}, std::size_t{5}}) {
+      VirtualScreen screen(1, 8, repeats);
+      for (std::size_t at = 0; at < bytes.size(); at += cut) screen.feed(std::string_view(bytes).substr(at, cut));
+      EXPECT_EQ(screen.rowText(1), shown) << "fed " << cut << " bytes at a time";
+    }
+  }
+}
+
 TEST_F(HarnessTest, GivesTheExitCodeOrTheSignal) {
   EXPECT_EQ(shell("exit 3").waitForExit().code, 3);
   const ExitStatus killed = shell("kill -TERM $$").waitForExit();

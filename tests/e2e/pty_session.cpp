@@ -208,7 +208,7 @@ void PtySession::openTerminal(const LaunchOptions& options) {
   keepFromChildren(terminalSlave_);
   makeNonBlocking(terminalMaster_);
   if (tcgetattr(terminalSlave_, &modesAtStart_) != 0) fail("tcgetattr");
-  screen_ = std::make_unique<VirtualScreen>(options.rows, options.columns);
+  screen_ = std::make_unique<VirtualScreen>(options.rows, options.columns, options.repeats);
   // Answers to the program's status queries go back as a terminal's would.
   repliesHeld_ = options.repliesHeld;
   screen_->onReply([this](std::string_view reply) {

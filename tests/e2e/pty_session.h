@@ -70,6 +70,8 @@ struct LaunchOptions {
   // program as they bind an ordinary user, even when the tests run as root
   // (whose powers to override them are dropped).
   bool asOrdinaryUser = false;
+  // Which characters the terminal repeats when asked to.
+  Repeats repeats = Repeats::AnyCharacter;
 };
 
 struct ExitStatus {

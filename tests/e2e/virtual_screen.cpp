@@ -80,8 +80,43 @@ const VTermScreenCallbacks screenCallbacks = {
 
 }  // namespace
 
-VirtualScreen::VirtualScreen(int rows, int columns)
+std::string AsciiRepeatFilter::pass(std::string_view bytes) {
+  std::string passed;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (state_ == State::Ground) {
+      if (byte != 0x1B) {
+        afterAscii_ = byte >= 0x20 && byte < 0x7F;
+        passed += c;
+        continue;
+      }
+      state_ = State::Escape;
+      sequence_.clear();
+    }
+    sequence_ += c;
+    // An escape's intermediates up to its final byte; a CSI's parameters
+    // and intermediates up to its own.
+    const bool intermediate = byte >= 0x20 && byte <= 0x2F;
+    if (state_ == State::Escape && sequence_.size() == 2 && byte == '[') {
+      state_ = State::Sequence;
+    } else if (state_ == State::Escape && (sequence_.size() == 1 || intermediate)) {
+      continue;
+    } else if (state_ == State::Sequence && (byte < 0x40 || byte > 0x7E)) {
+      continue;
+    } else {
+      const bool repeat = state_ == State::Sequence && byte == 'b' &&
+                          sequence_.find_first_of(" !\"#$%&'()*+,-./", 2) == std::string::npos;
+      if (!repeat || afterAscii_) passed += sequence_;
+      afterAscii_ = false;
+      state_ = State::Ground;
+    }
+  }
+  return passed;
+}
+
+VirtualScreen::VirtualScreen(int rows, int columns, Repeats repeats)
     : rows_(rows), columns_(columns), terminal_(vterm_new(rows, columns)) {
+  if (repeats == Repeats::OnlyAscii) repeatFilter_.emplace();
   if (terminal_ == nullptr) throw std::runtime_error("vterm_new failed");
   vterm_set_utf8(terminal_, 1);
   vterm_output_set_callback(terminal_, &VirtualScreenCallbacks::output, this);
@@ -96,6 +131,11 @@ VirtualScreen::VirtualScreen(int rows, int columns)
 VirtualScreen::~VirtualScreen() { vterm_free(terminal_); }
 
 void VirtualScreen::feed(std::string_view bytes) {
+  std::string filtered;
+  if (repeatFilter_) {
+    filtered = repeatFilter_->pass(bytes);
+    bytes = filtered;
+  }
   if (!bytes.empty()) vterm_input_write(terminal_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(screen_);
 }

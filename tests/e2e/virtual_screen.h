@@ -4,6 +4,7 @@
 // properties come out as a user would see them.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,9 +46,27 @@ struct ScreenSnapshot {
   friend bool operator==(const ScreenSnapshot&, const ScreenSnapshot&) = default;
 };
 
+// Which characters the emulator repeats at REP (CSI n b): libvterm's
+// every character, or only printable ASCII, as tmux and other emulators
+// that answer to xterm's name do.
+enum class Repeats { AnyCharacter, OnlyAscii };
+
+// Drops the REP sequences an emulator of Repeats::OnlyAscii ignores: those
+// that do not directly follow a printable ASCII character.
+class AsciiRepeatFilter {
+ public:
+  std::string pass(std::string_view bytes);
+
+ private:
+  enum class State { Ground, Escape, Sequence };
+  State state_ = State::Ground;
+  bool afterAscii_ = false;
+  std::string sequence_;  // an escape under way
+};
+
 class VirtualScreen {
  public:
-  VirtualScreen(int rows, int columns);
+  VirtualScreen(int rows, int columns, Repeats repeats = Repeats::AnyCharacter);
   ~VirtualScreen();
   VirtualScreen(const VirtualScreen&) = delete;
   VirtualScreen& operator=(const VirtualScreen&) = delete;
@@ -83,6 +102,7 @@ class VirtualScreen {
 
   int rows_;
   int columns_;
+  std::optional<AsciiRepeatFilter> repeatFilter_;
   VTerm* terminal_;
   VTermScreen* screen_;
   std::function<void(std::string_view)> reply_;

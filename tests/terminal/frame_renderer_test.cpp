@@ -228,9 +228,9 @@ TEST(FrameRenderer, RepeatsErasesAndShiftsWhereTheTerminalCan) {
   const std::string line = longLine(200);
   const auto nothing = [](TextConsole&) {};
   const std::vector<Case> cases = {
-      {"a row of 73 full blocks", nothing,
-       [](TextConsole& m) { writeAt(m, 6, 3, std::string(73, '\xDB')); },
-       [](TerminalCapabilities& c) { c.repeatGlyph.clear(); }, 30, 219},
+      {"a row of 73 equals signs", nothing,
+       [](TextConsole& m) { writeAt(m, 6, 3, std::string(73, '=')); },
+       [](TerminalCapabilities& c) { c.repeatGlyph.clear(); }, 30, 73},
       {"60 grey blanks", nothing,
        [](TextConsole& m) {
          m.setColours(blackOnGrey);
@@ -270,6 +270,22 @@ TEST(FrameRenderer, RepeatsErasesAndShiftsWhereTheTerminalCan) {
         EXPECT_GE(bytes, c.leastWithout) << c.name << " without";
       }
     }
+  }
+}
+
+// Emulators that answer to xterm's name, tmux among them, repeat only
+// printable ASCII characters: any other glyph is written out each time.
+TEST(FrameRenderer, RepeatsOnlyPrintableAsciiCharacters) {
+  for (const std::uint8_t glyph : {std::uint8_t{0xDB}, std::uint8_t{0xB0}, std::uint8_t{0x82}, std::uint8_t{'x'}}) {
+    TextConsole model;
+    drawForm(model);
+    Screen screen(xterm());
+    screen.present(model);
+    writeAt(model, 3, 3, std::string(73, static_cast<char>(glyph)));
+    const std::string bytes = screen.present(model);
+    const bool repeated = bytes.find("\x1b[72b") != std::string::npos;
+    EXPECT_EQ(repeated, glyph == 'x') << int{glyph};
+    EXPECT_TRUE(showsModel(screen.terminal, model, screenRows, screenColumns)) << int{glyph};
   }
 }
 
