@@ -53,6 +53,9 @@ constexpr Words causeWords[] = {
     {Failure::PrinterDenied, "printer {on}: {why}: is your user in the lp group?"},
     {Failure::PrinterNotADevice,
      "printer {on} is not a character device (set LPT1 to your printer, see quimbrel(1))"},
+    {Failure::PrinterIsOwnTerminal,
+     "printer {on} is this program's own terminal, which would show the envelope's bytes instead of printing "
+     "them (set LPT1 to your printer, see quimbrel(1))"},
     {Failure::PrinterRawMode, "printer {on}: cannot pass bytes to it unchanged: {why}"},
     {Failure::PrinterOpen, "printer {on}: {why}"},
     {Failure::PrinterAddress,

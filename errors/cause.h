@@ -40,6 +40,7 @@ enum class Failure : std::uint8_t {
   PrinterMissing,
   PrinterDenied,
   PrinterNotADevice,
+  PrinterIsOwnTerminal,
   PrinterRawMode,
   PrinterOpen,
   PrinterAddress,

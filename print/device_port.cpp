@@ -1,6 +1,7 @@
 #include "print/device_port.h"
 
 #include <cerrno>
+#include <optional>
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -39,6 +40,27 @@ StatusFault faultOfStatusLines(int fd) {
 
 ssize_t writeToDevice(int fd, const std::uint8_t* byte) { return ::write(fd, byte, 1); }
 
+// The terminal a descriptor leads to, by the number of the device behind
+// it: /dev/tty, /dev/stdout and /dev/pts/N can all name one terminal.
+std::optional<unsigned> terminalBehind(int fd) {
+  unsigned device = 0;
+  if (!::isatty(fd) || ::ioctl(fd, TIOCGDEV, &device) != 0) return std::nullopt;
+  return device;
+}
+
+// The job's bytes would be drawn on the screen, and raw mode taken from
+// under the form: the terminal of the standard streams or the controlling
+// one is never a printer.
+bool isOwnTerminal(int fd) {
+  const std::optional<unsigned> device = terminalBehind(fd);
+  if (!device) return false;
+  for (const int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (terminalBehind(own) == device) return true;
+  }
+  const host::FileDescriptor controlling(::open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  return controlling && terminalBehind(controlling.get()) == device;
+}
+
 }  // namespace
 
 DevicePort::DevicePort(std::string path, std::chrono::milliseconds byteWait)
@@ -75,6 +97,10 @@ std::optional<DeviceFault> DevicePort::open() {
   }
   if (!isCharacterDevice(device.get())) {
     cause_ = Cause{Failure::PrinterNotADevice, path_};
+    return DeviceFault::Unavailable;
+  }
+  if (isOwnTerminal(device.get())) {
+    cause_ = Cause{Failure::PrinterIsOwnTerminal, path_};
     return DeviceFault::Unavailable;
   }
   device_ = std::move(device);

@@ -41,6 +41,8 @@ struct PrinterFault {
 };
 
 const std::string setLpt1 = " \\(set LPT1 to your printer, see quimbrel\\(1\\)\\)";
+const std::string ownTerminal =
+    " is this program's own terminal, which would show the envelope's bytes instead of printing them" + setLpt1;
 const std::string sessionLine = "printer /dev/pts/[0-9]+: ";
 const std::string hungUp = sessionLine + "input/output error";
 
@@ -49,6 +51,10 @@ const PrinterFault printerFaults[] = {
      "printer /.*/no-printer: no such file or directory" + setLpt1},
     {"ARegularFile", "printer.txt", 0, "Device unavailable",
      "printer /.*/printer.txt is not a character device" + setLpt1},
+    // The program's own terminal under any of its names would show the
+    // job instead of printing it.
+    {"TheControllingTerminal", "/dev/tty", 0, "Device unavailable", "printer /dev/tty" + ownTerminal},
+    {"TheTerminalOfStandardOutput", "/dev/stdout", 0, "Device unavailable", "printer /dev/stdout" + ownTerminal},
     {"OutOfPaper", "/dev/full", 0, "Out of paper", "printer /dev/full is out of paper"},
     {"HungUpAtTheFirstByte", "", 0, "Device I/O error", hungUp},
     {"HungUpInAddressLine2", "", bytesBefore("Main Street"), "Device I/O error", hungUp},
