@@ -73,9 +73,12 @@ struct WaitSnapshot {
   std::uint64_t bells;
 };
 
-class ScriptedKeyboard final : public Keyboard {
+// Keys in groups: the keys of one group wait together, as typed ahead; each
+// wait is recorded with what the screen showed. (The plain list of keys of
+// the other tests is tests/support/scripted_keyboard.h.)
+class GroupedKeyboard final : public Keyboard {
  public:
-  ScriptedKeyboard(const TextConsole& console, KeyGroups groups, bool fromConsole = true)
+  GroupedKeyboard(const TextConsole& console, KeyGroups groups, bool fromConsole = true)
       : console_(console), fromConsole_(fromConsole) {
     for (std::size_t g = 0; g < groups.size(); ++g) {
       for (Key k : groups[g]) keys_.push_back({k, g});

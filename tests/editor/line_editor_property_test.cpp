@@ -268,7 +268,7 @@ TEST(LineEditorProperty, RandomKeySequencesAgreeWithAModelOfTheLine) {
     TextConsole console = background;
     console.placeCursor(start.row, start.column, Step::EnterLine1);
     console.setColours(blackOnGrey);
-    ScriptedKeyboard keyboard(console, keys);
+    GroupedKeyboard keyboard(console, keys);
     std::size_t played = 0;
     keyboard.beforeGroup = [&](std::size_t group) {
       while (played < group) model.play(groups[played++]);

@@ -13,7 +13,7 @@ using modifier::ctrl;
 TEST(LineEditorScreen, EnterAtOnceLeavesPromptAndShading) {
   TextConsole console;
   drawEnvelope(console);
-  ScriptedKeyboard keyboard(console, Script{}.press(enterKey).groups);
+  GroupedKeyboard keyboard(console, Script{}.press(enterKey).groups);
   EXPECT_EQ(enterAddressLine(console, keyboard, 1), "");
   EXPECT_EQ(picture(console, 12, promptColumn, 80), "#1 -----> " + std::string(32, '.') + "##########_____");
   EXPECT_EQ(cursorOf(console), (ScreenPosition{13, 1}));
@@ -24,7 +24,7 @@ TEST(LineEditorScreen, FirstLineReachesColumn80After47Characters) {
   TextConsole console;
   drawEnvelope(console);
   const std::string text = letters(47);
-  ScriptedKeyboard keyboard(console, Script{}.type(text).press(enterKey).groups);
+  GroupedKeyboard keyboard(console, Script{}.type(text).press(enterKey).groups);
   EXPECT_EQ(enterAddressLine(console, keyboard, 1), text);
 
   EXPECT_EQ(picture(console, 12, fieldColumn, 80), text);
@@ -38,7 +38,7 @@ TEST(LineEditorScreen, FirstLineReachesColumn80After47Characters) {
 TEST(LineEditorScreen, LeftFromColumn1GoesBackToColumn80OfTheRowAbove) {
   TextConsole console;
   drawEnvelope(console);
-  ScriptedKeyboard keyboard(console, Script{}.type(letters(47)).press(key(KeyId::Left)).type("X").groups);
+  GroupedKeyboard keyboard(console, Script{}.type(letters(47)).press(key(KeyId::Left)).type("X").groups);
   EXPECT_THROW(enterAddressLine(console, keyboard, 1), ScriptEnded);
   EXPECT_EQ(console.cell(12, 80), (Cell{'X', blackOnGrey}));
   EXPECT_EQ(cursorOf(console), (ScreenPosition{13, 1}));
@@ -48,7 +48,7 @@ TEST(LineEditorScreen, LongestFifthLineEndsInRow19Column48WithoutScrolling) {
   TextConsole console;
   drawEnvelope(console);
   const std::string text = letters(255);
-  ScriptedKeyboard keyboard(console, Script{}.paste(text).press(enterKey).groups);
+  GroupedKeyboard keyboard(console, Script{}.paste(text).press(enterKey).groups);
   EXPECT_EQ(enterAddressLine(console, keyboard, 5), text);
 
   EXPECT_EQ(cellsFrom(console, {16, fieldColumn}, 255), text);
@@ -69,7 +69,7 @@ TEST(LineEditorScreen, ALinePastRow24ScrollsTheWindowAndLeavesRow25) {
   const std::string text = letters(60);
 
   console.placeCursor(24, promptColumn, Step::EnterLine5);
-  ScriptedKeyboard keyboard(console, Script{}.type(text).press(escKey).press(enterKey).groups);
+  GroupedKeyboard keyboard(console, Script{}.type(text).press(escKey).press(enterKey).groups);
   EXPECT_EQ(readLine(console, keyboard, promptOf(5), Step::EnterLine5), "");
 
   // Rows 1 to 24 moved up by one as the text went past column 80 of row 24.
@@ -90,7 +90,7 @@ TEST(LineEditorScreen, APromptEndingInColumn80OfRow24ScrollsBeforeTheText) {
   TextConsole console;
   console.placeCursor(24, 71, Step::EnterLine1);
   console.setColours(blackOnGrey);
-  ScriptedKeyboard keyboard(console, Script{}.type("ab").press(enterKey).groups);
+  GroupedKeyboard keyboard(console, Script{}.type("ab").press(enterKey).groups);
   EXPECT_EQ(readLine(console, keyboard, "#1 -----> ", Step::EnterLine1), "ab");
 
   EXPECT_EQ(positionAt(keyboard.waits.front()), (ScreenPosition{24, 1}));
@@ -104,7 +104,7 @@ TEST(LineEditorScreen, APromptEndingInColumn80OfRow24ScrollsBeforeTheText) {
 TEST(LineEditorScreen, EscOverTwoRowsBlanksEveryCellTheTextCovered) {
   TextConsole console;
   drawEnvelope(console);
-  ScriptedKeyboard keyboard(console, Script{}.type(letters(60)).press(key(KeyId::Left), 20).press(escKey)
+  GroupedKeyboard keyboard(console, Script{}.type(letters(60)).press(key(KeyId::Left), 20).press(escKey)
                                          .press(enterKey).groups);
   EXPECT_EQ(enterAddressLine(console, keyboard, 1), "");
   EXPECT_EQ(picture(console, 12, fieldColumn, 80), std::string(47, ' '));
@@ -117,7 +117,7 @@ TEST(LineEditorScreen, RemovingOverTheRowEndPullsTheTailBack) {
   TextConsole console;
   drawEnvelope(console);
   const std::string text = letters(50);
-  ScriptedKeyboard keyboard(console, Script{}.type(text).press(key(KeyId::Home)).press(key(KeyId::Delete))
+  GroupedKeyboard keyboard(console, Script{}.type(text).press(key(KeyId::Home)).press(key(KeyId::Delete))
                                          .press(enterKey).groups);
   EXPECT_EQ(enterAddressLine(console, keyboard, 1), text.substr(1));
   EXPECT_EQ(cellsFrom(console, {12, fieldColumn}, 50), text.substr(1) + " ");
@@ -130,7 +130,7 @@ TEST(LineEditorScreen, ALongerEarlierLineStaysVisibleBeyondTheNewText) {
   TextConsole console;
   drawEnvelope(console);
   const std::string earlier = letters(40);
-  ScriptedKeyboard first(console, Script{}.type(earlier).press(enterKey).groups);
+  GroupedKeyboard first(console, Script{}.type(earlier).press(enterKey).groups);
   enterAddressLine(console, first, 1);
   // The form paints the fields again before the lines are typed again.
   console.setColours(greyOnBlack);
@@ -138,7 +138,7 @@ TEST(LineEditorScreen, ALongerEarlierLineStaysVisibleBeyondTheNewText) {
   for (int i = 0; i < 32; ++i) console.writeChar(176);
   console.setColours(blackOnGrey);
 
-  ScriptedKeyboard second(console, Script{}.type("abc").press(enterKey).groups);
+  GroupedKeyboard second(console, Script{}.type("abc").press(enterKey).groups);
   EXPECT_EQ(enterAddressLine(console, second, 1), "abc");
   EXPECT_EQ(picture(console, 12, fieldColumn, 80),
             "abc" + std::string(29, '.') + earlier.substr(32) + "##_____");
@@ -184,7 +184,7 @@ TEST(LineEditorScreen, EachActionWritesOnlyFromTheFirstChangedIndex) {
     TextConsole console;
     drawEnvelope(console);
     const std::size_t keyGroup = c.before.groups.size();
-    ScriptedKeyboard keyboard(console, Script{c.before}.then(c.action).groups);
+    GroupedKeyboard keyboard(console, Script{c.before}.then(c.action).groups);
     constexpr Colours stamp{14, 1};
     keyboard.beforeGroup = [&](std::size_t group) {
       if (group == keyGroup) console.setColours(stamp);
@@ -208,7 +208,7 @@ TEST(LineEditorWords, WordMovesStopAtTheStartsOfWords) {
     drawEnvelope(console);
     const Script script = Script{}.type("A-1 Main").press(key(KeyId::Home)).press(wordRight, 4).press(wordLeft, 4)
                               .press(enterKey);
-    ScriptedKeyboard keyboard(console, script.groups);
+    GroupedKeyboard keyboard(console, script.groups);
     EXPECT_EQ(enterAddressLine(console, keyboard, 1), "A-1 Main");
 
     std::vector<int> columns;
@@ -224,7 +224,7 @@ TEST(LineEditorWords, OnlyAsciiLettersAndDigitsMakeWords) {
   drawEnvelope(console);
   const std::string text = "ab\x82" "cd_e";
   const Script script = Script{}.type(text).press(ctrlKey('B'), 2).press(ctrlKey('F'), 2).press(enterKey);
-  ScriptedKeyboard keyboard(console, script.groups);
+  GroupedKeyboard keyboard(console, script.groups);
   EXPECT_EQ(enterAddressLine(console, keyboard, 1), text);
   std::vector<int> columns;
   for (std::size_t i = 8; i < keyboard.waits.size(); ++i) columns.push_back(keyboard.waits[i].column - fieldColumn);
@@ -236,7 +236,7 @@ TEST(LineEditorWords, WordMovesCrossTheRowEnd) {
   drawEnvelope(console);
   const Script script =
       Script{}.paste(std::string(50, 'a') + " bc").press(key(KeyId::Home)).press(ctrlKey('F')).press(enterKey);
-  ScriptedKeyboard keyboard(console, script.groups);
+  GroupedKeyboard keyboard(console, script.groups);
   enterAddressLine(console, keyboard, 1);
   EXPECT_EQ(positionAt(keyboard.waits.back()), (ScreenPosition{13, 5}));
 }
@@ -262,7 +262,7 @@ TEST(LineEditorTab, TabStopsCountTextPositions) {
     SCOPED_TRACE(c.name);
     TextConsole console;
     drawEnvelope(console);
-    ScriptedKeyboard keyboard(console, Script{c.before}.press(tabKey).press(enterKey).groups);
+    GroupedKeyboard keyboard(console, Script{c.before}.press(tabKey).press(enterKey).groups);
     EXPECT_EQ(enterAddressLine(console, keyboard, 1), c.text);
     EXPECT_EQ(positionAt(keyboard.waits.back()), positionOf(12, fieldColumn, c.cursor));
     EXPECT_EQ(cellsFrom(console, {12, fieldColumn}, c.text.size()), c.text);

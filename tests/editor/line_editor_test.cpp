@@ -115,7 +115,7 @@ TEST(LineEditorKeys, EveryRowOfTheKeyTable) {
       TextConsole console;
       drawEnvelope(console);
       Script script = Script{c.before}.press(c.keys[k]).then(c.after).press(enterKey);
-      ScriptedKeyboard keyboard(console, script.groups);
+      GroupedKeyboard keyboard(console, script.groups);
 
       EXPECT_EQ(enterAddressLine(console, keyboard, 1), c.text);
       EXPECT_EQ(positionAt(keyboard.waits.back()), positionOf(12, fieldColumn, c.cursor));
@@ -135,7 +135,7 @@ TEST(LineEditorKeys, CharacterKeysEnterTheirCodeShownAsItsGlyph) {
     SCOPED_TRACE("code " + std::to_string(code));
     TextConsole console;
     drawEnvelope(console);
-    ScriptedKeyboard keyboard(console, Script{}.press(characterKey(code)).press(enterKey).groups);
+    GroupedKeyboard keyboard(console, Script{}.press(characterKey(code)).press(enterKey).groups);
 
     EXPECT_EQ(enterAddressLine(console, keyboard, 1), std::string(1, static_cast<char>(code)));
     EXPECT_EQ(console.cell(12, fieldColumn), (Cell{code, blackOnGrey}));
@@ -198,7 +198,7 @@ TEST(LineEditorLimits, TheTextNeverPasses255AndBatchesGoInWhole) {
     SCOPED_TRACE(c.name);
     TextConsole console;
     drawEnvelope(console);
-    ScriptedKeyboard keyboard(console, Script{c.script}.press(enterKey).groups);
+    GroupedKeyboard keyboard(console, Script{c.script}.press(enterKey).groups);
 
     EXPECT_EQ(enterAddressLine(console, keyboard, 1), c.text);
     EXPECT_EQ(positionAt(keyboard.waits.back()), positionOf(12, fieldColumn, c.cursor));
@@ -226,7 +226,7 @@ TEST(LineEditorRedirected, BytesAreKeysAndBatchesFillToSixteen) {
     SCOPED_TRACE(c.name);
     TextConsole console;
     drawEnvelope(console);
-    ScriptedKeyboard keyboard(console, Script{}.type(c.bytes).groups, false);
+    GroupedKeyboard keyboard(console, Script{}.type(c.bytes).groups, false);
 
     EXPECT_EQ(enterAddressLine(console, keyboard, 1), c.text);
     EXPECT_EQ(console.bellCount(), c.bells);
@@ -238,7 +238,7 @@ TEST(LineEditorRedirected, EndOfInputEntersTheBatchGoesToTheEndAndFails) {
   TextConsole console;
   drawEnvelope(console);
   // Ctrl-B goes back to the start; "xy" is still a batch when input ends.
-  ScriptedKeyboard keyboard(console, Script{}.type("abcdef\x02xy").groups, false);
+  GroupedKeyboard keyboard(console, Script{}.type("abcdef\x02xy").groups, false);
   try {
     enterAddressLine(console, keyboard, 3);
     FAIL() << "readLine returned";
@@ -265,7 +265,7 @@ TEST(LineEditorBreak, BreakKeysGoToTheEndOfTheTextAndEndTheProgram) {
       SCOPED_TRACE(c.text);
       TextConsole console;
       drawEnvelope(console);
-      ScriptedKeyboard keyboard(console, Script{c.before}.press(breakKey).groups);
+      GroupedKeyboard keyboard(console, Script{c.before}.press(breakKey).groups);
       EXPECT_THROW(enterAddressLine(console, keyboard, 1), BreakEnding);
       EXPECT_EQ(picture(console, 12, fieldColumn, 65), field(c.text));
       EXPECT_EQ(cursorOf(console), (ScreenPosition{12, fieldColumn + 3}));
@@ -277,7 +277,7 @@ TEST(LineEditorBreak, BreakKeysGoToTheEndOfTheTextAndEndTheProgram) {
 TEST(LineEditorBreak, AWaitingBatchGoesInBeforeTheBreak) {
   TextConsole console;
   drawEnvelope(console);
-  ScriptedKeyboard keyboard(
+  GroupedKeyboard keyboard(
       console, Script{}.together({characterKey('x'), characterKey('y'), characterKey('z'), ctrlC}).groups);
   EXPECT_THROW(enterAddressLine(console, keyboard, 1), BreakEnding);
   EXPECT_EQ(picture(console, 12, fieldColumn, 65), field("xyz"));
@@ -288,7 +288,7 @@ TEST(LineEditorCursor, ShownOnlyWhileAKeyIsAwaitedInTheShapeOfTheMode) {
   TextConsole console;
   drawEnvelope(console);
   Script script = Script{}.type("a").press(key(KeyId::Insert)).type("b").press(ctrlKey('R')).press(enterKey);
-  ScriptedKeyboard keyboard(console, script.groups);
+  GroupedKeyboard keyboard(console, script.groups);
   enterAddressLine(console, keyboard, 1);
 
   std::vector<CursorShape> shapes;
@@ -301,9 +301,9 @@ TEST(LineEditorCursor, ShownOnlyWhileAKeyIsAwaitedInTheShapeOfTheMode) {
 TEST(LineEditorCursor, EveryCallStartsInOvertypeWithAnEmptyText) {
   TextConsole console;
   drawEnvelope(console);
-  ScriptedKeyboard first(console, Script{}.type("ab").press(key(KeyId::Insert)).press(enterKey).groups);
+  GroupedKeyboard first(console, Script{}.type("ab").press(key(KeyId::Insert)).press(enterKey).groups);
   EXPECT_EQ(enterAddressLine(console, first, 1), "ab");
-  ScriptedKeyboard second(console, Script{}.type("c").press(enterKey).groups);
+  GroupedKeyboard second(console, Script{}.type("c").press(enterKey).groups);
   EXPECT_EQ(enterAddressLine(console, second, 2), "c");
   EXPECT_EQ(second.waits.front().shape, CursorShape::Underline);
 }
@@ -314,17 +314,17 @@ const std::string legendText =
 TEST(LineEditorLegend, CtrlTSwitchesTheLegendAndTheFlagOutlastsTheCall) {
   TextConsole console;
   drawEnvelope(console);
-  ScriptedKeyboard first(console, Script{}.press(ctrlT).type("a").press(enterKey).groups);
+  GroupedKeyboard first(console, Script{}.press(ctrlT).type("a").press(enterKey).groups);
   enterAddressLine(console, first, 1);
   EXPECT_TRUE(console.legendShown());
   EXPECT_EQ(picture(console, 25, 1, 80), legendText);
 
-  ScriptedKeyboard second(console, Script{}.type("b").press(enterKey).groups);
+  GroupedKeyboard second(console, Script{}.type("b").press(enterKey).groups);
   enterAddressLine(console, second, 2);
   EXPECT_TRUE(console.legendShown());
   EXPECT_EQ(picture(console, 25, 1, 80), legendText);
 
-  ScriptedKeyboard third(console, Script{}.press(ctrlT).press(enterKey).groups);
+  GroupedKeyboard third(console, Script{}.press(ctrlT).press(enterKey).groups);
   enterAddressLine(console, third, 3);
   EXPECT_FALSE(console.legendShown());
   EXPECT_EQ(picture(console, 25, 1, 80), std::string(80, ' '));
@@ -333,7 +333,7 @@ TEST(LineEditorLegend, CtrlTSwitchesTheLegendAndTheFlagOutlastsTheCall) {
 TEST(LineEditorLegend, CtrlTTwiceLeavesRow25BlankInTheColoursInForce) {
   TextConsole console;
   drawEnvelope(console);
-  ScriptedKeyboard keyboard(console, Script{}.type("ab").press(ctrlT).press(ctrlT).press(enterKey).groups);
+  GroupedKeyboard keyboard(console, Script{}.type("ab").press(ctrlT).press(ctrlT).press(enterKey).groups);
   EXPECT_EQ(enterAddressLine(console, keyboard, 1), "ab");
   EXPECT_FALSE(console.legendShown());
   EXPECT_EQ(picture(console, 25, 1, 80), std::string(80, ' '));

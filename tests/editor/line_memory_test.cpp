@@ -11,7 +11,7 @@ namespace {
 
 TEST(LineEditor, MemoryRefusedForTheLineIsOutOfStringSpaceAtItsStep) {
   TextConsole console;
-  ScriptedKeyboard keyboard(console, Script{}.paste(letters(100)).press(enterKey).groups);
+  GroupedKeyboard keyboard(console, Script{}.paste(letters(100)).press(enterKey).groups);
   keyboard.waits.reserve(1000);  // the script's own records need no memory meanwhile
   try {
     const ShortOfMemory shortOfMemory(1);
