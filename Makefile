@@ -1,15 +1,17 @@
 # The whole set-up: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-asan test run install clean
+.PHONY: all deps configure build build-asan test run install uninstall clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	cmake --build build -j $(JOBS)
 
 build-asan: deps
@@ -20,21 +22,34 @@ test: build build-asan
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
+# What a run of the program needs: the program, its PDF module and the
+# virtual printer, without the tests.
+PROGRAMS = quimbrel quimbrel_pdf quimbrel-printer
+
 # The program runs in examples/ against the virtual printer, which shows
 # each job annotated when the program ends and draws it in build/envelope-N.svg.
-run: build
+run: configure
+	cmake --build build -j $(JOBS) --target $(PROGRAMS)
 	cd examples && ../build/quimbrel-printer --svg ../build/envelope ../build/quimbrel
 
-# PREFIX=/usr/local by default: make install PREFIX=$$HOME/.local
+# What make build built, installed as it is (the build type decides what
+# the programs carry; nothing is built, stripped or fetched here) under
+# PREFIX, /usr/local by default: make install PREFIX=$$HOME/.local
 PREFIX ?= /usr/local
-install: build
-	cmake --install build --prefix "$(PREFIX)" --strip
+install:
+	@test -f build/cmake_install.cmake || { echo "make install: nothing built yet (make build first)" >&2; exit 1; }
+	cmake --install build --prefix "$(PREFIX)"
+
+# Every file the last make install put in place, as CMake's manifest lists them.
+uninstall:
+	cmake -DMANIFEST=build/install_manifest.txt -P cmake/Uninstall.cmake
 
 .PHONY: picture fuzz bench
 
 # The README's picture, docs/envelope-example.png: the example envelope
 # drawn by the virtual printer from the program's own job.
-picture: build
+picture: configure
+	cmake --build build -j $(JOBS) --target $(PROGRAMS)
 	cd examples && printf 'Ada Example\r1 Main Street\rSpringfield, IL 62701\r\r\rYN' | \
 	  ../build/quimbrel-printer --png ../build/example ../build/quimbrel >/dev/null
 	cp build/example-1.png docs/envelope-example.png
