@@ -3,9 +3,12 @@
 // refuses a write in the middle of a job, each reported under the form;
 // and the key prompt that keys typed ahead do not answer.
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <regex>
+#include <stdexcept>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -160,12 +163,19 @@ TEST_F(FailingStepTest, TheAddressNamesIt) {
     EXPECT_TRUE(found) << fault.name << ": " << row;
     return found ? std::pair{address.str(1), address.str(2)} : std::pair<std::string, std::string>{};
   };
-  const auto spacingCommand = addressOf(printerFaults[0]);
-  for (const PrinterFault& sameStep : {printerFaults[1], printerFaults[2], printerFaults[3]}) {
-    EXPECT_EQ(addressOf(sameStep), spacingCommand) << sameStep.name;
+  // By name: the table grows.
+  const auto faultNamed = [](std::string_view name) {
+    const auto found = std::find_if(std::begin(printerFaults), std::end(printerFaults),
+                                    [name](const PrinterFault& fault) { return fault.name == name; });
+    if (found == std::end(printerFaults)) throw std::logic_error("no printer fault " + std::string(name));
+    return *found;
+  };
+  const auto spacingCommand = addressOf(faultNamed("NothingAtThePath"));
+  for (const char* sameStep : {"ARegularFile", "OutOfPaper", "HungUpAtTheFirstByte"}) {
+    EXPECT_EQ(addressOf(faultNamed(sameStep)), spacingCommand) << sameStep;
   }
-  const auto addressLine2 = addressOf(printerFaults[4]);
-  const auto eject = addressOf(printerFaults[5]);
+  const auto addressLine2 = addressOf(faultNamed("HungUpInAddressLine2"));
+  const auto eject = addressOf(faultNamed("HungUpBeforeTheEject"));
   EXPECT_EQ(addressLine2.first, spacingCommand.first);
   EXPECT_EQ(eject.first, spacingCommand.first);
   EXPECT_NE(addressLine2.second, spacingCommand.second);
