@@ -59,6 +59,8 @@ SettingsOutcome readSettings() {
 struct Outcome {
   bool keyPromptDue = false;
   std::optional<FatalError> error;  // named on standard error at the very end
+  // The dialogue's own end: the screen cleared, the cursor at its top left.
+  bool screenCleared = false;
 };
 
 // After a run that went well the printer has its last word: a network
@@ -86,7 +88,9 @@ Outcome runProgram(Ending& ending, const SettingsOutcome& settings) {
     Dialogue dialogue{ending.console, ending.keyboard, ending.display, std::get<Settings>(settings),
                       ending.printer};
     runDialogue(dialogue);
-    return finishPrinting(ending);
+    Outcome outcome = finishPrinting(ending);
+    outcome.screenCleared = !outcome.keyPromptDue;
+    return outcome;
   } catch (const FatalError& error) {
     reportFatalError(ending, error);
     return {true, error};
@@ -150,7 +154,8 @@ int run() {
                 terminal != nullptr && isatty(STDOUT_FILENO) != 0};
   const Outcome outcome = runProgram(ending, settings);
   endProgram(ending, outcome.keyPromptDue);
-  if (terminal) terminal->giveBack();
+  // After any other ending the shell's prompt goes below what is shown.
+  if (terminal) terminal->giveBack(outcome.screenCleared ? CursorLeft::AsShown : CursorLeft::OnCleanLine);
   if (outcome.error) nameTheCause(*outcome.error);
   return 0;
 }

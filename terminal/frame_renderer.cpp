@@ -94,12 +94,12 @@ void FrameRenderer::repaint(int rowCount, int columnCount) {
   pen_.reset();
 }
 
-std::string FrameRenderer::giveBack(std::optional<int> cursorStyle) {
+std::string FrameRenderer::giveBack(std::optional<int> cursorStyle, CursorLeft left) {
   std::string out;
   if (!drawn_ && !shape_) return out;
   if (drawn_) {
     resetPen(out);
-    leaveCleanLine(out);
+    if (left == CursorLeft::OnCleanLine) leaveCleanLine(out);
   }
   // The style last: the normal cursor of some terminals stops its blinking.
   const bool styleKnown = cursorStyle && *cursorStyle >= 0 && *cursorStyle <= largestCursorStyle;
@@ -125,7 +125,7 @@ std::string FrameRenderer::farewell() const {
 // The shell's prompt must not land inside the form: the cursor goes to
 // column 1 of the row below the lowest one showing anything, scrolling
 // when that is the terminal's last row, and whatever lies below is erased.
-// A screen that shows nothing (the normal end's clear) stays as it is.
+// A screen that shows nothing stays as it is.
 void FrameRenderer::leaveCleanLine(std::string& out) {
   const int lowest = lowestRowShowingAnything();
   if (lowest == 0) return;

@@ -21,6 +21,11 @@
 
 namespace quimbrel {
 
+// Where the cursor is left when the terminal is handed back: on a clean line
+// below everything shown, for the shell's prompt, or where the last frame
+// put it, on a screen the program has cleared at its normal end.
+enum class CursorLeft { OnCleanLine, AsShown };
+
 class FrameRenderer {
  public:
   FrameRenderer(TerminalCapabilities capabilities, int rowCount, int columnCount);
@@ -40,13 +45,13 @@ class FrameRenderer {
   // draws everything again.
   void repaint(int rowCount, int columnCount);
 
-  // The bytes that hand the terminal back: pen reset, the cursor at column
-  // 1 of a clean line below everything shown (the rest of the screen
+  // The bytes that hand the terminal back: pen reset, the cursor left as
+  // `left` says (on a clean line: at its column 1, the rest of the screen
   // erased), visible in `cursorStyle` (a DECSCUSR style, the one the
   // terminal had) or else in its normal shape. When nothing was drawn the
   // cursor stays where other output left it; when the cursor was never
   // hidden either, nothing at all.
-  std::string giveBack(std::optional<int> cursorStyle = std::nullopt);
+  std::string giveBack(std::optional<int> cursorStyle = std::nullopt, CursorLeft left = CursorLeft::OnCleanLine);
 
   // What hands the terminal back when the program ends abnormally and the
   // frames are not known to have arrived: the line-drawing set left, the

@@ -177,11 +177,11 @@ void Terminal::handleSignals() {
   if (resized || continued) takeNewSize();
 }
 
-void Terminal::giveBack() {
+void Terminal::giveBack(CursorLeft left) {
   if (givenBack_) return;
   givenBack_ = true;
   awaitCursorStyleAnswer();
-  writeAll(renderer_.giveBack(decoder_.reportedCursorStyle()));
+  writeAll(renderer_.giveBack(decoder_.reportedCursorStyle(), left));
   restoreFoundModes();
 }
 

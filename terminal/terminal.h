@@ -42,9 +42,9 @@ class Terminal final : public Display {
   void present() override;
   void handleSignals() override;
   // Termios as found, pen reset, cursor visible in the shape the terminal
-  // said it had at the start (else its normal shape), the cursor left
-  // where the model's cursor stands. Safe to call twice.
-  void giveBack();
+  // said it had at the start (else its normal shape), the cursor left as
+  // `left` says. Safe to call twice.
+  void giveBack(CursorLeft left = CursorLeft::OnCleanLine);
 
  private:
   Terminal(int fd, TextConsole& model, const termios& found, TerminalCapabilities capabilities,

@@ -1,6 +1,7 @@
 // What every way of ending leaves behind: the terminal's modes as found,
-// the cursor shown on a clean line below what the program showed, exit
-// status 0, and nothing written to disk.
+// the cursor shown on a clean line below what the program showed (or, at
+// the normal end, on the cleared screen at its top left), exit status 0,
+// and nothing written to disk.
 
 #include <csignal>
 #include <functional>
@@ -16,10 +17,14 @@ namespace {
 
 // The program runs in a directory of its own inside the test's, so that
 // the files the test needs (keys to read) stay out of it.
+// What the screen shows once the terminal is given back.
+enum class Left { CleanLine, Cleared, ClearedWithLegend };
+
 struct EndingCase {
   std::string name;
   std::function<void(LaunchOptions&, const std::filesystem::path& testDirectory)> prepare;
   std::function<void(PtySession&)> drive;  // from the start to the end
+  Left left = Left::CleanLine;
   friend void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -52,7 +57,20 @@ const EndingCase endingCases[] = {
      [](PtySession& s) {
        awaitAnotherEnvelope(s);
        s.type("n");
-     }},
+     },
+     Left::Cleared},
+    // The clear draws the legend again on the last row: nothing scrolls.
+    {"NormalWithTheLegend", noPreparation,
+     [](PtySession& s) {
+       awaitForm(s);
+       ProgramTest::press(s, keys::ctrl('t'));
+       s.type("\r\r\r\r\r");
+       s.waitUntil([&] { return showsConfirmation(s.screen()); }, "OK to Print Y/N");
+       ProgramTest::press(s, "y");
+       ProgramTest::waitForAnotherEnvelope(s);
+       s.type("n");
+     },
+     Left::ClearedWithLegend},
     // The printer path lies in the program's directory: not there, and
     // not made by the attempt to open it.
     {"FatalError",
@@ -114,7 +132,15 @@ TEST_P(EveryEndingTest, LeavesTheTerminalAsFoundAndNothingOnDisk) {
   PtySession& s = launch(options);
   GetParam().drive(s);
   expectTerminalAsFound(s, s.waitForExit());
-  expectCleanLine(s);
+  if (GetParam().left == Left::CleanLine) {
+    expectCleanLine(s);
+  } else {
+    ExpectedScreen cleared(greyOnBlack);
+    if (GetParam().left == Left::ClearedWithLegend) cleared.write(25, 1, greyOnBlack, legendRow());
+    EXPECT_TRUE(showsScreen(s.screen(), cleared));
+    EXPECT_EQ(s.screen().cursorRow(), 1);
+    EXPECT_EQ(s.screen().cursorColumn(), 1);
+  }
   EXPECT_EQ(filesInWorkingDirectory(), std::set<std::string>{"env.dat"});
   EXPECT_EQ(readFile("work/env.dat"), usualSettings);
 }

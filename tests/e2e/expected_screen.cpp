@@ -86,6 +86,16 @@ ExpectedScreen askAnother() {
   return screen;
 }
 
+std::string legendRow() {
+  std::string row;
+  for (int key = 1; key <= 10; ++key) {
+    std::string field = std::to_string(key);
+    field.resize(8, ' ');
+    row += field;
+  }
+  return row;
+}
+
 ::testing::AssertionResult showsScreen(const VirtualScreen& actual, const ExpectedScreen& expected) {
   if (actual.rows() < screenRows || actual.columns() < screenColumns) {
     return ::testing::AssertionFailure() << "the terminal is smaller than the console";

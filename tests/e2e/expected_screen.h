@@ -52,6 +52,8 @@ void writePrompt(ExpectedScreen& screen, int line);
 void writeConfirmation(ExpectedScreen& screen);
 // The light grey screen with "Another Envelope Y/N" after a print.
 ExpectedScreen askAnother();
+// The function-key legend's row: the keys 1 to 10, eight columns each.
+std::string legendRow();
 
 // Every cell: glyph and the colours shown; the message names the first
 // cells that differ and shows the whole screen.

@@ -201,16 +201,6 @@ TEST_F(LineEditorTest, TheCursorShapeTellsTheMode) {
   EXPECT_EQ(screen.cursorShape(), CursorShape::Underline);
 }
 
-std::string legend() {
-  std::string row;
-  for (int key = 1; key <= 10; ++key) {
-    std::string field = std::to_string(key);
-    field.resize(8, ' ');
-    row += field;
-  }
-  return row;
-}
-
 // The legend is written in the colours in force and blanked in them; the
 // text and the cursor stay. It outlasts the line and every clear.
 TEST_F(LineEditorTest, CtrlTShowsAndHidesTheLegend) {
@@ -220,7 +210,7 @@ TEST_F(LineEditorTest, CtrlTShowsAndHidesTheLegend) {
   expected.write(12, 34, blackOnGrey, "abc");
 
   press(s, keys::ctrl('t'));
-  expected.write(25, 1, blackOnGrey, legend());
+  expected.write(25, 1, blackOnGrey, legendRow());
   EXPECT_TRUE(showsScreen(s.screen(), expected));
   expectCursorAtIndex(s.screen(), 3);
 
@@ -231,10 +221,10 @@ TEST_F(LineEditorTest, CtrlTShowsAndHidesTheLegend) {
 
   press(s, keys::ctrl('t'));
   expectPrinted(s, "abc");
-  EXPECT_EQ(s.screen().rowText(25), legend());
+  EXPECT_EQ(s.screen().rowText(25), legendRow());
   press(s, "y");
   s.waitUntil([&] { return awaitsLine(s.screen(), 1); }, "a fresh form");
-  EXPECT_EQ(s.screen().rowText(25), legend());
+  EXPECT_EQ(s.screen().rowText(25), legendRow());
 }
 
 // Overtype at the end and insert anywhere are refused past 255 characters,

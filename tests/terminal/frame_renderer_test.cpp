@@ -555,8 +555,8 @@ TEST(FrameRenderer, GivingBackResetsThePenAndLeavesACleanLineBelowTheForm) {
 
 // The clean line goes under the lowest row that shows anything: a light
 // grey row, a glyph, the legend; where that is the terminal's last row,
-// the terminal scrolls up one row to make it. A screen showing nothing
-// (the normal end's clear) keeps its cursor where the model has it.
+// the terminal scrolls up one row to make it. A screen showing nothing,
+// and any screen at the normal end, keeps its cursor where the model has it.
 TEST(FrameRenderer, TheCleanLineComesUnderTheLowestRowShowingAnything) {
   struct Case {
     const char* name;
@@ -564,6 +564,7 @@ TEST(FrameRenderer, TheCleanLineComesUnderTheLowestRowShowingAnything) {
     int terminalRows;
     int cursorRowAfter;
     int scrolled;
+    CursorLeft left = CursorLeft::OnCleanLine;
   };
   const auto writeRow = [](int row, Colours colours, const char* text) {
     return [=](TextConsole& c) {
@@ -578,6 +579,8 @@ TEST(FrameRenderer, TheCleanLineComesUnderTheLowestRowShowingAnything) {
       {"the legend on row 25", [](TextConsole& c) { c.setLegendShown(true); }, 25, 25, 1},
       {"a 30-row terminal", [](TextConsole& c) { c.setLegendShown(true); }, 30, 26, 0},
       {"the last row of a 24-row terminal", writeRow(24, greyOnBlack, "x"), 24, 24, 1},
+      {"the legend at the normal end", [](TextConsole& c) { c.setLegendShown(true); }, 25, 2, 0, CursorLeft::AsShown},
+      {"a text at the normal end", writeRow(3, greyOnBlack, "text"), 25, 2, 0, CursorLeft::AsShown},
   };
   for (const Case& c : cases) {
     TextConsole model;
@@ -586,7 +589,7 @@ TEST(FrameRenderer, TheCleanLineComesUnderTheLowestRowShowingAnything) {
     model.placeCursor(2, 1, Step::EnterLine1);
     Screen screen(xterm(), c.terminalRows, screenColumns);
     screen.present(model);
-    screen.terminal.feed(screen.renderer.giveBack());
+    screen.terminal.feed(screen.renderer.giveBack(std::nullopt, c.left));
     EXPECT_EQ(screen.terminal.cursorRow(), c.cursorRowAfter) << c.name;
     EXPECT_EQ(screen.terminal.cursorColumn(), 1) << c.name;
     EXPECT_EQ(screen.terminal.scrolledLines, c.scrolled) << c.name;
