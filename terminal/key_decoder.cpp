@@ -1,9 +1,13 @@
 #include "terminal/key_decoder.h"
 
+#include <iterator>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "console/cp437.h"
 #include "terminal/terminal_capabilities.h"
+#include "terminal/xterm_key_forms.h"
 
 namespace quimbrel {
 namespace {
@@ -103,102 +107,64 @@ std::optional<std::uint8_t> modifiersOf(int parameter) {
   return modifiers;
 }
 
-// The final bytes of the cursor keys and F1 to F4, in CSI and SS3 alike.
-std::optional<Key> letterKey(char32_t final) {
-  switch (final) {
-    case 'A': return namedKey(KeyId::Up);
-    case 'B': return namedKey(KeyId::Down);
-    case 'C': return namedKey(KeyId::Right);
-    case 'D': return namedKey(KeyId::Left);
-    case 'H': return namedKey(KeyId::Home);
-    case 'F': return namedKey(KeyId::End);
-    case 'P': return namedKey(KeyId::F1);
-    case 'Q': return namedKey(KeyId::F2);
-    case 'R': return namedKey(KeyId::F3);
-    case 'S': return namedKey(KeyId::F4);
-    default: return std::nullopt;
-  }
-}
-
-// The VT220 numbers of CSI n ~, with rxvt's Home and End.
-std::optional<Key> tildeKey(int number) {
-  switch (number) {
-    case 1: case 7: return namedKey(KeyId::Home);
-    case 2: return namedKey(KeyId::Insert);
-    case 3: return namedKey(KeyId::Delete);
-    case 4: case 8: return namedKey(KeyId::End);
-    case 5: return namedKey(KeyId::PageUp);
-    case 6: return namedKey(KeyId::PageDown);
-    case 11: case 12: case 13: case 14: case 15:
-      return namedKey(static_cast<KeyId>(static_cast<int>(KeyId::F1) + number - 11));
-    case 17: case 18: case 19: case 20: case 21:
-      return namedKey(static_cast<KeyId>(static_cast<int>(KeyId::F6) + number - 17));
-    case 23: return namedKey(KeyId::F11);
-    case 24: return namedKey(KeyId::F12);
-    default: return std::nullopt;
-  }
-}
-
-// The keypad in application mode: Enter, the digits and the operators.
-std::optional<Key> keypadKey(char32_t final) {
-  constexpr std::string_view keypadFinals = "pqrstuvwxyjklmnoX";
-  constexpr std::string_view keypadCharacters = "0123456789*+,-./=";
-  if (final == 'M') return characterKey(13);
-  const std::size_t at = keypadFinals.find(static_cast<char>(final));
-  if (at == std::string_view::npos) return std::nullopt;
-  return characterKey(static_cast<std::uint8_t>(keypadCharacters[at]));
-}
-
-std::optional<Key> controlSequenceKey(const Frame& frame) {
+// Keys reported with their character: CSI u, and xterm's modifyOtherKeys
+// (CSI 27 ; modifiers ; code ~). The named keys' forms are rows of
+// xterm_key_forms.
+std::optional<Key> reportedCharacterKey(const Frame& frame) {
   const std::optional<std::vector<int>> numbers = numbersOf(frame.body);
   if (!numbers) return std::nullopt;
   const std::vector<int>& n = *numbers;
-  const int first = n[0];
-  const int second = n.size() > 1 ? n[1] : 0;
-  const std::optional<std::uint8_t> modifiers = modifiersOf(second);
+  const std::optional<std::uint8_t> modifiers = modifiersOf(n.size() > 1 ? n[1] : 0);
   if (!modifiers) return std::nullopt;
-  if (frame.code == 'u' && n.size() <= 2) return modifiedCharacterKey(static_cast<char32_t>(first), *modifiers);
-  if (frame.code == '~' && first == 27 && n.size() == 3) {
-    return modifiedCharacterKey(static_cast<char32_t>(n[2]), *modifiers);  // xterm's modifyOtherKeys
+  if (frame.code == 'u' && n.size() <= 2) return modifiedCharacterKey(static_cast<char32_t>(n[0]), *modifiers);
+  if (frame.code == '~' && n[0] == 27 && n.size() == 3) {
+    return modifiedCharacterKey(static_cast<char32_t>(n[2]), *modifiers);
   }
-  if (n.size() > 2) return std::nullopt;
-  if (frame.code == '~') {
-    if (std::optional<Key> key = tildeKey(first)) return withModifiers(*key, *modifiers);
-    return std::nullopt;
-  }
-  if (frame.code == 'Z' && frame.body.empty()) return namedKey(KeyId::Tab, modifier::shift);
-  if (first > 1) return std::nullopt;  // a position report, not a key
-  if (std::optional<Key> key = letterKey(frame.code)) return withModifiers(*key, *modifiers);
   return std::nullopt;
-}
-
-std::optional<Key> singleShiftKey(const Frame& frame) {
-  const std::optional<std::vector<int>> numbers = numbersOf(frame.body);
-  if (!numbers || numbers->size() > 2 || (numbers->size() == 2 && (*numbers)[0] > 1)) return std::nullopt;
-  const std::optional<std::uint8_t> modifiers = modifiersOf(numbers->back());
-  if (!modifiers) return std::nullopt;
-  std::optional<Key> key = letterKey(frame.code);
-  if (!key) key = keypadKey(frame.code);
-  if (!key) return std::nullopt;
-  return withModifiers(*key, *modifiers);
-}
-
-std::optional<Key> linuxKey(char32_t final) {
-  if (final < 'A' || final > 'E') return std::nullopt;
-  return namedKey(static_cast<KeyId>(static_cast<int>(KeyId::F1) + (final - 'A')));
 }
 
 std::optional<Key> frameKey(const Frame& frame) {
   switch (frame.kind) {
     case FrameKind::Character: return plainCharacterKey(frame.code);
     case FrameKind::Escape: return characterKey(27);
-    case FrameKind::ControlSequence: return controlSequenceKey(frame);
-    case FrameKind::SingleShift: return singleShiftKey(frame);
-    case FrameKind::LinuxKey: return linuxKey(frame.code);
+    case FrameKind::ControlSequence: return reportedCharacterKey(frame);
     case FrameKind::Introducer: return altCharacterKey(frame.code);
+    case FrameKind::SingleShift:
+    case FrameKind::LinuxKey:
     case FrameKind::ControlString: return std::nullopt;
   }
   return std::nullopt;
+}
+
+// The strings a family's pattern makes of a row, each with its key: one,
+// or one a modifier parameter where the pattern has %m (none where the PC
+// has no such combination).
+void appendFormsOf(const KeyRow& row, std::string_view pattern, std::vector<KeyString>& strings) {
+  const bool modified = pattern.find("%m") != std::string_view::npos;
+  for (int parameter = 1; parameter <= (modified ? 8 : 1); ++parameter) {
+    std::string bytes;
+    for (std::size_t at = 0; at < pattern.size(); ++at) {
+      if (pattern[at] == '%' && at + 1 < pattern.size()) {
+        if (pattern[at + 1] == 'k') bytes += row.part;
+        if (pattern[at + 1] == 'm') bytes += std::to_string(parameter);
+        ++at;
+      } else {
+        bytes += pattern[at];
+      }
+    }
+    const std::optional<std::uint8_t> modifiers = modifiersOf(modified ? parameter : 0);
+    if (std::optional<Key> key = withModifiers(row.key, *modifiers)) strings.push_back({std::move(bytes), *key});
+  }
+}
+
+std::vector<KeyString> keyStringsOfForms(std::span<const KeyRow> rows, std::span<const KeyPattern> patterns) {
+  std::vector<KeyString> strings;
+  for (const KeyPattern& pattern : patterns) {
+    for (const KeyRow& row : rows) {
+      if (row.family == pattern.family) appendFormsOf(row, pattern.bytes, strings);
+    }
+  }
+  return strings;
 }
 
 std::string escapedBytes(const Frame& frame) { return (frame.escaped ? "\x1b" : "") + canonicalBytes(frame); }
@@ -221,20 +187,25 @@ std::vector<KeyString> keyStringsOfEntry(const std::string& termName) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(const std::vector<KeyString>& terminfoKeys) : unframedKeys_(terminfoKeys) {}
+KeyDecoder::KeyDecoder(const std::vector<KeyString>& terminfoKeys, std::span<const KeyRow> formRows)
+    : unframedKeys_(terminfoKeys), formRows_(formRows) {}
 
 // At the first bytes read, not at the start: the first frame is drawn
-// before any key is needed.
-void KeyDecoder::frameTerminfoKeys() {
+// before any key is needed. The terminal's own strings first, then the
+// xterm forms: where both have a frame, the entry's key wins.
+void KeyDecoder::frameKeyStrings() {
+  std::vector<KeyString> forms = keyStringsOfForms(formRows_, xtermKeyPatterns);
+  unframedKeys_.insert(unframedKeys_.end(), std::make_move_iterator(forms.begin()), std::make_move_iterator(forms.end()));
   for (const KeyString& keyString : unframedKeys_) {
     // A string that is not one whole frame (rxvt's "\E[2$") can never be
     // looked up; the first string for a frame wins, as terminfo lists them.
     if (std::optional<Frame> frame = onlyFrameOf(keyString.bytes)) {
-      terminfoKeys_.emplace(escapedBytes(*frame), keyString.key);
+      keyStrings_.emplace(escapedBytes(*frame), keyString.key);
     }
   }
   unframedKeys_.clear();
   unframedKeys_.shrink_to_fit();
+  keysFramed_ = true;
 }
 
 KeyDecoder::KeyDecoder(const std::string& termName) : KeyDecoder(keyStringsOfEntry(termName)) {}
@@ -255,7 +226,7 @@ std::vector<Key> KeyDecoder::finish() {
 
 std::vector<Key> KeyDecoder::keysOf(const std::vector<Frame>& frames) {
   std::vector<Key> keys;
-  if (!frames.empty() && !unframedKeys_.empty()) frameTerminfoKeys();
+  if (!frames.empty() && !keysFramed_) frameKeyStrings();
   for (const Frame& frame : frames) {
     if (frame.kind == FrameKind::ControlString) takeReply(frame);
     if (std::optional<Key> key = keyOf(frame)) keys.push_back(*key);
@@ -263,14 +234,14 @@ std::vector<Key> KeyDecoder::keysOf(const std::vector<Frame>& frames) {
   return keys;
 }
 
-// The terminal's own string first, then what the frame says in itself; an
-// Esc before it is Alt.
+// The key strings first, then what the frame says in itself; an Esc before
+// it is Alt.
 std::optional<Key> KeyDecoder::keyOf(const Frame& frame) const {
-  if (const auto found = terminfoKeys_.find(escapedBytes(frame)); found != terminfoKeys_.end()) {
+  if (const auto found = keyStrings_.find(escapedBytes(frame)); found != keyStrings_.end()) {
     return found->second;
   }
   std::optional<Key> key;
-  if (const auto found = terminfoKeys_.find(canonicalBytes(frame)); found != terminfoKeys_.end()) {
+  if (const auto found = keyStrings_.find(canonicalBytes(frame)); found != keyStrings_.end()) {
     key = found->second;
   } else {
     key = frameKey(frame);

@@ -1,9 +1,11 @@
 #pragma once
 // The bytes a terminal sends for its keys, turned into PC keystrokes: the
-// frames of key_framer looked up in the terminal's own key strings, then
-// in the forms xterm and its kind send with modifiers.
+// frames of key_framer looked up in the terminal's own key strings and the
+// forms xterm and its kind send (xterm_key_forms), then read as a character
+// where the frame reports one.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,13 +14,15 @@
 #include "console/keyboard.h"
 #include "terminal/key_framer.h"
 #include "terminal/terminfo_keys.h"
+#include "terminal/xterm_key_forms.h"
 
 namespace quimbrel {
 
 class KeyDecoder {
  public:
-  // terminfoKeys: the strings of the terminal's entry, already loaded.
-  explicit KeyDecoder(const std::vector<KeyString>& terminfoKeys);
+  // terminfoKeys: the strings of the terminal's entry, already loaded;
+  // formRows: the keys of the xterm forms.
+  explicit KeyDecoder(const std::vector<KeyString>& terminfoKeys, std::span<const KeyRow> formRows = xtermKeyRows);
   // Loads the entry of `termName` for itself; a name without an entry
   // leaves the xterm forms only.
   explicit KeyDecoder(const std::string& termName);
@@ -45,11 +49,14 @@ class KeyDecoder {
   std::vector<Key> keysOf(const std::vector<Frame>& frames);
   std::optional<Key> keyOf(const Frame& frame) const;
   void takeReply(const Frame& frame);
-  void frameTerminfoKeys();
+  void frameKeyStrings();
 
   KeyFramer framer_;
   std::vector<KeyString> unframedKeys_;  // until the first frame is decoded
-  std::unordered_map<std::string, Key> terminfoKeys_;  // by the canonical bytes of their frame
+  std::span<const KeyRow> formRows_;
+  bool keysFramed_ = false;
+  // The entry's strings and the xterm forms, by the canonical bytes of their frame.
+  std::unordered_map<std::string, Key> keyStrings_;
   bool cursorStyleReplied_ = false;
   std::optional<int> cursorStyle_;
 };

@@ -155,6 +155,18 @@ std::vector<KeyCase> modifiedCases() {
 
 TEST(KeyDecoding, ModifiedKeysInTheXtermManner) { expectDecodedAtOnce(modifiedCases()); }
 
+// A key the forms lack is one row: rxvt's Shift-F3 (CSI 25 ~), on a
+// terminal without an entry, then comes in every form of its family.
+TEST(KeyDecoding, AKeyOfTheXtermFormsIsOneRow) {
+  std::vector<KeyRow> rows(xtermKeyRows.begin(), xtermKeyRows.end());
+  EXPECT_TRUE(KeyDecoder({}, rows).decode("\x1b[25~").empty());
+  rows.push_back({KeyFamily::Tilde, "25", namedKey(KeyId::F3, shift)});
+  KeyDecoder decoder({}, rows);
+  EXPECT_EQ(decoder.decode("\x1b[25~"), Keys{namedKey(KeyId::F3, shift)});
+  EXPECT_EQ(decoder.decode("\x1b[25;5~"), Keys{namedKey(KeyId::F3, shift | ctrl)});
+  EXPECT_EQ(decoder.decode("\x1b\x1b[25~"), Keys{namedKey(KeyId::F3, shift | alt)});
+}
+
 TEST(KeyDecoding, OtherSequencesFromRealTerminals) {
   expectDecodedAtOnce({
       // Alt sent as an Esc prefix on a cursor key.
