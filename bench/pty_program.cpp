@@ -10,15 +10,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "tests/support/exec_arguments.h"
 
 namespace quimbrel::bench {
-namespace {
-
-}  // namespace
-
+// posix_spawn rather than fork: the child shares the benchmark's memory
+// until its exec instead of copying its page tables, so the time from the
+// start to the frame is the program's, not the harness's. A session of its
+// own, in which the terminal's far end, opened first, becomes its
+// controlling terminal.
 PtyProgram::PtyProgram(const Launch& launch) {
   std::vector<std::string> command = launch.command;
   std::vector<std::string> environment = launch.environment;
@@ -29,14 +31,29 @@ PtyProgram::PtyProgram(const Launch& launch) {
   size.ws_col = static_cast<unsigned short>(launch.columns);
   start_ = Clock::now();
   lastByte_ = start_;
-  pid_ = forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
-  if (pid_ == 0) {
-    if (chdir(launch.directory.c_str()) != 0) _exit(126);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
+  int programEnd = -1;
+  char programEndName[64];
+  if (openpty(&master_, &programEnd, programEndName, nullptr, &size) != 0) {
+    throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
   }
   fcntl(master_, F_SETFD, FD_CLOEXEC);
+  close(programEnd);  // opened again in the child, as its controlling terminal
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, programEndName, O_RDWR, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+  posix_spawn_file_actions_addchdir_np(&actions, launch.directory.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  const int failed = posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) {
+    close(master_);
+    throw std::runtime_error(command[0] + ": " + std::strerror(failed));
+  }
 }
 
 PtyProgram::~PtyProgram() {
@@ -73,6 +90,18 @@ std::string PtyProgram::readUntilQuiet(std::chrono::milliseconds quiet, std::chr
   std::string bytes;
   while (Clock::now() < deadline) {
     const std::string some = readSome(quiet);
+    if (some.empty()) break;
+    bytes += some;
+  }
+  return bytes;
+}
+
+std::string PtyProgram::readCount(std::size_t count, std::chrono::milliseconds limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  std::string bytes;
+  while (bytes.size() < count) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const std::string some = left.count() > 0 ? readSome(left) : std::string();
     if (some.empty()) break;
     bytes += some;
   }

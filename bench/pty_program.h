@@ -36,8 +36,11 @@ class PtyProgram {
 
   void type(std::string_view bytes);
   // Waits up to `wait` for output and returns what came in one read (empty
-  // when nothing came).
+  // when nothing came, or the program has gone).
   std::string readSome(std::chrono::milliseconds wait);
+  // Until `count` bytes have come (fewer once `limit` has passed or the
+  // program has gone).
+  std::string readCount(std::size_t count, std::chrono::milliseconds limit);
   // Everything until no byte has come for `quiet` (or `limit` has passed).
   std::string readUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
   // True when the program ended within `limit`.

@@ -157,22 +157,43 @@ std::vector<std::string> peerInputBox(const std::filesystem::path& peer) {
   return {peer.string(), "--inputbox", "Address line 1", "8", "60"};
 }
 
-// From the fork to the last byte before the output rests, the same for all;
-// each rest is checked to be the complete form or the peer's input box.
-double startUpMilliseconds(const Setup& setup, const std::vector<std::string>& command, const TextConsole* form) {
+// What a command shows once its output rests, from a run that is not
+// timed: the bytes up to the rest and the screen they leave, checked to be
+// the complete form or the peer's input box.
+struct RestingFrame {
+  std::string bytes;
+  e2e::ScreenSnapshot screen;
+};
+
+RestingFrame restingFrame(const Setup& setup, const std::vector<std::string>& command, const TextConsole* form) {
   Session session(launchOf(setup, command));
-  session.readUntilQuiet(quietAfterFrame);
+  std::string bytes = session.readUntilQuiet(quietAfterFrame);
   const bool complete = form ? screenShows(session.screen, *form) : showsText(session.screen, "Address line 1");
   if (!complete) throw std::runtime_error(command[0] + " rested before its first frame was complete");
-  return Milliseconds(session.program.lastByteTime() - session.program.startTime()).count();
+  return {std::move(bytes), session.screen.snapshot()};
+}
+
+// From the start to the read that brings the resting frame's last byte.
+// The run ends there, so that the next one starts at once: a run that
+// followed the rest of another would start on processors gone idle, which
+// costs every command a few tenths of a millisecond. Its screen is checked
+// afterwards, away from the clock.
+double startUpMilliseconds(const Setup& setup, const std::vector<std::string>& command, const RestingFrame& frame) {
+  PtyProgram program(launchOf(setup, command));
+  const std::string bytes = program.readCount(frame.bytes.size(), patience);
+  const double elapsed = Milliseconds(program.lastByteTime() - program.startTime()).count();
+  e2e::VirtualScreen screen(25, 80);
+  screen.feed(bytes);
+  if (bytes.size() != frame.bytes.size() || screen.snapshot() != frame.screen) {
+    throw std::runtime_error(command[0] + " drew another first frame than the one it rests on");
+  }
+  return elapsed;
 }
 
 // The program's first frame, as it writes it, for the floor to write.
-std::filesystem::path firstFrameFile(const Setup& setup, const TextConsole& model) {
-  Session session(launchOf(setup, {setup.program.string()}));
-  const std::string frame = session.readUntil([&] { return screenShows(session.screen, model); }, "form");
+std::filesystem::path firstFrameFile(const Setup& setup, const RestingFrame& frame) {
   const std::filesystem::path file = setup.directory / "first-frame";
-  std::ofstream(file, std::ios::binary) << frame;
+  std::ofstream(file, std::ios::binary) << frame.bytes;
   return file;
 }
 
@@ -202,15 +223,20 @@ long peakOfProgram(const Setup& setup, const TextConsole& model) {
 
 Figure startUpTime(const Setup& setup) {
   const TextConsole model = firstFrameModel();
-  const std::filesystem::path frame = firstFrameFile(setup, model);
+  const std::vector<std::string> program = {setup.program.string()};
+  const RestingFrame programFrame = restingFrame(setup, program, &model);
+  const std::vector<std::string> floor = {setup.floor.string(), firstFrameFile(setup, programFrame).string(), "-", "0"};
+  const RestingFrame floorFrame = restingFrame(setup, floor, &model);
+  std::vector<RestingFrame> peerFrames;
+  for (const std::filesystem::path& peer : setup.peers) peerFrames.push_back(restingFrame(setup, peerInputBox(peer), nullptr));
   std::vector<double> programTimes;
   std::vector<double> floorTimes;
   std::vector<std::vector<double>> peerTimes(setup.peers.size());
   for (int run = 0; run < setup.runs; ++run) {
-    programTimes.push_back(startUpMilliseconds(setup, {setup.program.string()}, &model));
-    floorTimes.push_back(startUpMilliseconds(setup, {setup.floor.string(), frame.string(), "-", "0"}, &model));
+    programTimes.push_back(startUpMilliseconds(setup, program, programFrame));
+    floorTimes.push_back(startUpMilliseconds(setup, floor, floorFrame));
     for (std::size_t peer = 0; peer < setup.peers.size(); ++peer) {
-      peerTimes[peer].push_back(startUpMilliseconds(setup, peerInputBox(setup.peers[peer]), nullptr));
+      peerTimes[peer].push_back(startUpMilliseconds(setup, peerInputBox(setup.peers[peer]), peerFrames[peer]));
     }
   }
   Figure figure{"start to first complete frame", "ms", median(programTimes),
