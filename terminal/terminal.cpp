@@ -3,14 +3,12 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -18,6 +16,7 @@
 
 #include "errors/abnormal_end.h"
 #include "errors/signals.h"
+#include "terminal/locale_encoding.h"
 
 namespace quimbrel {
 namespace {
@@ -36,16 +35,6 @@ struct DescriptorGuard {
     if (!released) close(fd);
   }
 };
-
-// Asked without changing the program's own locale, which stays "C".
-bool localeIsUtf8() {
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string previous = current != nullptr ? current : "C";
-  std::setlocale(LC_CTYPE, "");
-  const std::string codeset = nl_langinfo(CODESET);
-  std::setlocale(LC_CTYPE, previous.c_str());
-  return codeset == "UTF-8";
-}
 
 bool noColourRequested() {
   const char* value = std::getenv("NO_COLOR");

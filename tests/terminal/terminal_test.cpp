@@ -27,6 +27,7 @@
 #include "errors/abnormal_end.h"
 #include "errors/signals.h"
 #include "screen_checks.h"
+#include "tests/support/scoped_variable.h"
 
 namespace quimbrel::testing {
 namespace {
@@ -93,29 +94,6 @@ bool sameModes(const termios& a, const termios& b) {
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
          cfgetospeed(&a) == cfgetospeed(&b);
 }
-
-// Sets (or, with nullptr, removes) an environment variable for one scope.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    set(value);
-  }
-  ~ScopedVariable() { set(old_ ? old_->c_str() : nullptr); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  void set(const char* value) {
-    if (value) {
-      setenv(name_, value, 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // The usual setting of these tests: a known terminal type, UTF-8, colours.
 struct UsualEnvironment {
