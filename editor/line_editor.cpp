@@ -19,8 +19,12 @@ constexpr int tabWidth = 8;
 
 // The state of one call. The editor knows its text's place on the screen
 // only through the cursor, so every screen change is a move relative to it.
+// Where nothing shows the console (no cells kept, no placement that can
+// fail) the screen is left alone: whoever writes after the line places the
+// cursor first, so only the text, the bells and the legend's flag count.
 struct LineEditor {
   TextConsole& console;
+  bool unseen = console.drawingUnseen();
   std::string text{};
   std::size_t cursor = 0;
   bool insertMode = false;
@@ -39,7 +43,7 @@ void moveLeftBy(TextConsole& console, std::size_t cells) {
 // end of the text) is written into column 1 of the next row, scrolling if
 // need be, and the cursor steps back onto it.
 void settleAtRowEnd(LineEditor& editor) {
-  if (!editor.console.cursorAfterRow()) return;
+  if (editor.unseen || !editor.console.cursorAfterRow()) return;
   editor.console.writeChar(editor.cursor < editor.text.size() ? glyphAt(editor, editor.cursor) : ' ');
   editor.console.moveLeft();
 }
@@ -59,6 +63,7 @@ Change changeFrom(const LineEditor& editor, std::size_t firstChanged) {
 // Writes only the text from the first changed index and the spaces over
 // the cells the text gave up, then brings the cursor to its index.
 void updateScreen(LineEditor& editor, const Change& change) {
+  if (editor.unseen) return;
   TextConsole& console = editor.console;
   moveLeftBy(console, change.oldCursor - change.firstChanged);
   console.writeText(std::string_view(editor.text).substr(change.firstChanged));
@@ -107,14 +112,14 @@ void addToBatch(LineEditor& editor, std::uint8_t character) {
 
 void stepLeft(LineEditor& editor) {
   if (editor.cursor == 0) return;
-  editor.console.moveLeft();
+  if (!editor.unseen) editor.console.moveLeft();
   --editor.cursor;
 }
 
 // Rewriting the character under the cursor is what carries the cursor on,
 // over the end of a row as well.
 void stepRight(LineEditor& editor) {
-  editor.console.writeChar(glyphAt(editor, editor.cursor));
+  if (!editor.unseen) editor.console.writeChar(glyphAt(editor, editor.cursor));
   ++editor.cursor;
   settleAtRowEnd(editor);
 }
@@ -261,6 +266,7 @@ void takeCharactersAhead(LineEditor& editor, Keyboard& keyboard) {
 
 // The cursor is shown only while a key is awaited, in the shape of the mode.
 std::optional<Key> awaitKey(LineEditor& editor, Keyboard& keyboard) {
+  if (editor.unseen) return keyboard.waitKey();
   editor.console.setCursorShape(editor.insertMode ? CursorShape::LowerHalf : CursorShape::Underline);
   std::optional<Key> key = keyboard.waitKey();
   editor.console.setCursorShape(CursorShape::Hidden);
@@ -268,8 +274,8 @@ std::optional<Key> awaitKey(LineEditor& editor, Keyboard& keyboard) {
 }
 
 std::string editLine(TextConsole& console, Keyboard& keyboard, std::string_view prompt, Step step) {
-  console.writeText(prompt);
   LineEditor editor{console};
+  if (!editor.unseen) console.writeText(prompt);
   settleAtRowEnd(editor);
   // Redirected input has no "waiting" to test: its batches fill to the limit.
   const bool fromConsole = keyboard.isConsole();
@@ -293,7 +299,7 @@ std::string editLine(TextConsole& console, Keyboard& keyboard, std::string_view 
     applyInsertEffect(editor, binding.insert);
     if (perform(editor, binding.action) == Outcome::Accepted) break;
   }
-  console.endLine();
+  if (!editor.unseen) console.endLine();
   return editor.text;
 }
 

@@ -71,12 +71,16 @@ struct Outcome {
   std::optional<Step> failedAt;
   std::vector<std::string> pictures;
   std::string end;
+  std::uint64_t bells = 0;
+  bool legend = false;
 };
 
-// The five address lines typed from `bytes`, as far as they reach.
-Outcome typed(const std::string& bytes, std::size_t readSize, bool offersAhead) {
+// The five address lines typed from `bytes`, as far as they reach; on a
+// console that keeps no cells from the form on where `unseen`.
+Outcome typed(const std::string& bytes, std::size_t readSize, bool offersAhead, bool unseen = false) {
   TextConsole console;
   drawEnvelope(console);
+  if (unseen) console.stopKeepingCells();
   ReadingKeyboard keyboard(console, bytes, readSize, offersAhead);
   Outcome outcome;
   try {
@@ -86,6 +90,8 @@ Outcome typed(const std::string& bytes, std::size_t readSize, bool offersAhead) 
   }
   outcome.pictures = keyboard.pictures;
   outcome.end = pictureOf(console);
+  outcome.bells = console.bellCount();
+  outcome.legend = console.legendShown();
   return outcome;
 }
 
@@ -105,7 +111,7 @@ std::string randomBytes(std::mt19937& random) {
   return bytes;
 }
 
-TEST(LineEditorReadAhead, BytesTakenAsARunDoWhatTheyDoOneByOne) {
+std::vector<std::string> inputsOfAllKinds() {
   std::vector<std::string> inputs = {
       "Ann Example\r1 Main Street\rSpringfield\r\rFar Country\r",
       std::string(300, 'x') + "\r" + std::string(239, 'y') + "ABCDEFGHIJKLMNOPQ\rend",
@@ -115,7 +121,11 @@ TEST(LineEditorReadAhead, BytesTakenAsARunDoWhatTheyDoOneByOne) {
   };
   std::mt19937 random(14);
   for (int n = 0; n < 150; ++n) inputs.push_back(randomBytes(random));
-  for (const std::string& bytes : inputs) {
+  return inputs;
+}
+
+TEST(LineEditorReadAhead, BytesTakenAsARunDoWhatTheyDoOneByOne) {
+  for (const std::string& bytes : inputsOfAllKinds()) {
     for (const std::size_t readSize : {1u, 7u, 16u, 17u, 4096u}) {
       SCOPED_TRACE(::testing::Message() << bytes.size() << " bytes read " << readSize << " at a time");
       const Outcome oneByOne = typed(bytes, readSize, false);
@@ -124,6 +134,23 @@ TEST(LineEditorReadAhead, BytesTakenAsARunDoWhatTheyDoOneByOne) {
       EXPECT_EQ(asRuns.failedAt, oneByOne.failedAt);
       EXPECT_TRUE(asRuns.pictures == oneByOne.pictures) << "the screen differs at a read";
       EXPECT_TRUE(asRuns.end == oneByOne.end) << "the screen differs at the end";
+    }
+  }
+}
+
+// Where nothing shows the console the editor leaves the screen alone: the
+// lines, the failure, the bells and the legend are those of a screen that
+// is kept.
+TEST(LineEditorReadAhead, AnUnseenScreenTypesTheSameLines) {
+  for (const std::string& bytes : inputsOfAllKinds()) {
+    for (const std::size_t readSize : {1u, 16u, 4096u}) {
+      SCOPED_TRACE(::testing::Message() << bytes.size() << " bytes read " << readSize << " at a time");
+      const Outcome seen = typed(bytes, readSize, true);
+      const Outcome unseen = typed(bytes, readSize, true, true);
+      EXPECT_EQ(unseen.lines, seen.lines);
+      EXPECT_EQ(unseen.failedAt, seen.failedAt);
+      EXPECT_EQ(unseen.bells, seen.bells);
+      EXPECT_EQ(unseen.legend, seen.legend);
     }
   }
 }
