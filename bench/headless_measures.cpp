@@ -21,11 +21,14 @@
 #include "bench/recording_port.h"
 #include "print/print_job.h"
 #include "tests/support/exec_arguments.h"
+#include "tests/support/files.h"
 
 namespace quimbrel::bench {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::readFile;
+using testing::writeFile;
 
 constexpr int envelopeCount = 1000;
 
@@ -51,15 +54,6 @@ std::string printerBytesOfRun(const Settings& settings) {
   PrinterChannel channel(port);
   for (int n = 1; n <= envelopeCount; ++n) printEnvelope(settings, addressOf(n), channel);
   return port.bytes;
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 // A pseudo-terminal whose far end is read as fast as bytes come, counting

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/measures.h"
+#include "tests/support/files.h"
 
 namespace quimbrel::bench {
 
@@ -88,16 +89,13 @@ int main(int argc, char** argv) {
   setup.floor = std::filesystem::absolute(argv[3]);
   setup.runs = std::atoi(argv[4]);
   for (int peer = 5; peer < argc; ++peer) setup.peers.emplace_back(argv[peer]);
-  std::string directory = (std::filesystem::temp_directory_path() / "quimbrel-bench-XXXXXX").string();
-  if (mkdtemp(directory.data()) == nullptr) return 1;
-  setup.directory = directory;
-  std::ofstream(setup.directory / "env.dat", std::ios::binary) << "PROPORTIONAL\r\n3\r\n10\r\n";
-  int status = 1;
   try {
-    status = quimbrel::bench::run(setup);
+    const quimbrel::testing::TempDir directory{"quimbrel-bench"};
+    setup.directory = directory.path();
+    quimbrel::testing::writeFile(setup.directory / "env.dat", "PROPORTIONAL\r\n3\r\n10\r\n");
+    return quimbrel::bench::run(setup);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "quimbrel_bench: %s\n", error.what());
+    return 1;
   }
-  std::filesystem::remove_all(setup.directory);
-  return status;
 }

@@ -16,7 +16,7 @@
 
 #include "tests/support/exec_arguments.h"
 #include "tests/support/job_bytes.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/files.h"
 
 extern char** environ;
 
@@ -26,13 +26,6 @@ namespace {
 std::string built(const std::string& name) {
   const char* binaryDir = std::getenv("QUIMBREL_BINARY_DIR");
   return std::string(binaryDir != nullptr ? binaryDir : ".") + "/" + name;
-}
-
-std::string contentsOf(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  return contents.str();
 }
 
 // A shell script run in `directory`, in a session of its own (no
@@ -90,12 +83,12 @@ TEST(AddressListPipeline, PrintsTheJobsOfTypingTheSameAddresses) {
   const std::string list = QUIMBREL_EXAMPLE_LIST;
 
   ASSERT_EQ(runScript(dir.path(), "\"$2\" '" + list + "' | \"$3\" --save listed.pcl -- \"$4\""), 0)
-      << contentsOf(dir.path() + "/output");
+      << readFile(dir.path() + "/output");
   ASSERT_EQ(runScript(dir.path(), "\"$3\" --save typed.pcl -- \"$4\" < typed.keys"), 0)
-      << contentsOf(dir.path() + "/output");
+      << readFile(dir.path() + "/output");
 
-  const std::string listed = contentsOf(dir.path() + "/listed.pcl");
-  const std::string typed = contentsOf(dir.path() + "/typed.pcl");
+  const std::string listed = readFile(dir.path() + "/listed.pcl");
+  const std::string typed = readFile(dir.path() + "/typed.pcl");
   EXPECT_TRUE(listed == typed) << "the list's jobs differ from the typed ones";
   std::string fiveJobs;
   for (const auto& address : exampleAddresses) {
@@ -152,7 +145,7 @@ TEST(AddressListCommand, TakesItsOptionsAndRefusesWrongOnes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     EXPECT_EQ(runScript(dir.path(), "\"$2\" " + c.arguments), c.status);
-    EXPECT_EQ(contentsOf(dir.path() + "/output"), c.output);
+    EXPECT_EQ(readFile(dir.path() + "/output"), c.output);
   }
 }
 

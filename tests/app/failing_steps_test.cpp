@@ -17,6 +17,7 @@
 #include "settings/field_reader.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/memory_source.h"
+#include "tests/support/files.h"
 #include "tests/support/scripted_keyboard.h"
 
 namespace quimbrel {
@@ -57,12 +58,10 @@ void settingsFailures(Observed& observed) {
   observed.add("read the second number", fieldFailure("PROPORTIONAL,3"));
 
   const std::filesystem::path before = std::filesystem::current_path();
-  char pattern[] = "/tmp/quimbrel-steps-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::filesystem::current_path(pattern);
+  const quimbrel::testing::TempDir empty{"quimbrel-steps"};
+  std::filesystem::current_path(empty.path());
   observed.add("open env.dat", addressOfFailure([] { loadSettings(); }));
   std::filesystem::current_path(before);
-  std::filesystem::remove(pattern);
 }
 
 void consoleFailures(Observed& observed) {

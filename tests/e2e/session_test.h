@@ -10,13 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "pty_session.h"
+#include "tests/support/files.h"
 
 namespace quimbrel::e2e {
 
 class SessionTest : public ::testing::Test {
  protected:
-  SessionTest();
-  ~SessionTest() override;
 
   const std::filesystem::path& directory() const { return directory_; }
   void writeFile(const std::string& name, std::string_view bytes) const;
@@ -33,7 +32,10 @@ class SessionTest : public ::testing::Test {
   PtySession& session();
 
  private:
-  std::filesystem::path directory_;
+  // Removed after the program has gone (members end in reverse order): it
+  // may still have the directory as its own.
+  quimbrel::testing::TempDir temp_{"quimbrel-e2e"};
+  std::filesystem::path directory_{temp_.path()};
   std::unique_ptr<PtySession> session_;
 };
 

@@ -21,7 +21,7 @@
 #include "pcl/page_layout.h"
 #include "tests/support/job_bytes.h"
 #include "tests/support/pdf_text.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/files.h"
 #include "tests/support/xml_checker.h"
 
 namespace quimbrel::testing {

@@ -25,6 +25,7 @@
 #include "print/lpt1_port.h"
 #include "print/print_job.h"
 #include "tests/print/expected_job.h"
+#include "tests/support/files.h"
 
 namespace quimbrel {
 namespace {
@@ -60,16 +61,6 @@ struct PseudoTerminal {
 
   int master = -1;
   std::string slavePath;
-};
-
-// A directory of the test's own, removed afterwards.
-struct ScratchDirectory {
-  ScratchDirectory() {
-    char pattern[] = "/tmp/quimbrel-print-XXXXXX";
-    path = ::mkdtemp(pattern);
-  }
-  ~ScratchDirectory() { std::filesystem::remove_all(path); }
-  std::filesystem::path path;
 };
 
 std::string expectedJobBytes() {
@@ -160,25 +151,26 @@ TEST(DevicePort, AFullDeviceIsOutOfPaperAtTheFirstByte) {
 }
 
 TEST(DevicePort, WhatIsNoCharacterDeviceIsUnavailableAndUntouched) {
-  ScratchDirectory scratch;
-  const std::filesystem::path file = scratch.path / "printer.txt";
+  const testing::TempDir scratch{"quimbrel-print"};
+  const std::filesystem::path folder = scratch.path();
+  const std::filesystem::path file = folder / "printer.txt";
   std::ofstream(file) << "keep";
-  const std::filesystem::path fifo = scratch.path / "fifo";
+  const std::filesystem::path fifo = folder / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
-  for (const std::filesystem::path& path : {scratch.path / "missing", file, scratch.path, fifo}) {
+  for (const std::filesystem::path& path : {folder / "missing", file, folder, fifo}) {
     DevicePort port(path);
     Step step{};
     EXPECT_EQ(codeOfTheJobOn(port, step), 68) << path;  // a FIFO without reader must not hang the open
     EXPECT_EQ(step, Step::SendSpacing) << path;
   }
-  std::ifstream contents(file);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(contents), {}), "keep");
+  EXPECT_EQ(testing::readFile(file), "keep");
 }
 
 TEST(DevicePort, AFifoWithAReaderGetsNothing) {
-  ScratchDirectory scratch;
-  const std::filesystem::path fifo = scratch.path / "fifo";
+  const testing::TempDir scratch{"quimbrel-print"};
+  const std::filesystem::path folder = scratch.path();
+  const std::filesystem::path fifo = folder / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);

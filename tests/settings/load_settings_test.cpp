@@ -20,6 +20,7 @@
 
 #include "errors/fatal_error.h"
 #include "settings/settings_file.h"
+#include "tests/support/files.h"
 
 namespace quimbrel {
 namespace {
@@ -49,22 +50,16 @@ class LoadSettings : public ::testing::Test {
  protected:
   void SetUp() override {
     original_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "quimbrel-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
     // Open to all, for the test that reads as an unprivileged user.
     fs::permissions(directory_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::group_read |
                                     fs::perms::others_exec | fs::perms::others_read);
     fs::current_path(directory_);
   }
-  void TearDown() override {
-    fs::current_path(original_);
-    std::error_code ignored;
-    fs::remove_all(directory_, ignored);
-  }
+  void TearDown() override { fs::current_path(original_); }
 
   fs::path original_;
-  fs::path directory_;
+  const quimbrel::testing::TempDir temp_{"quimbrel-settings"};
+  const fs::path directory_{temp_.path()};
 };
 
 TEST_F(LoadSettings, ReadsUpperCasesAndClosesTheFile) {

@@ -15,12 +15,14 @@
 #include "load_rig.h"
 #include "tests/print/expected_job.h"
 #include "tests/support/process_memory.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/files.h"
 
 namespace quimbrel::stress {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::readFile;
+using testing::writeFile;
 
 constexpr int envelopeCount = 10000;
 constexpr int firstSample = 1000;
@@ -105,15 +107,6 @@ std::string firstDifference(const std::string& received, const ExpectedStream& e
   while (job < expected.jobEnds.size() && expected.jobEnds[job] <= at) ++job;
   return "printer bytes differ from byte " + std::to_string(at) + ", in envelope " + std::to_string(job + 1) +
          " (received " + std::to_string(received.size()) + " of " + std::to_string(expected.bytes.size()) + ")";
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 TEST(LoadTest, TenThousandEnvelopesInOneRunHeadless) {

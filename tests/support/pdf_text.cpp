@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/files.h"
 
 namespace quimbrel::testing {
 namespace {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "tests/support/exec_arguments.h"
+#include "tests/support/files.h"
 
 namespace quimbrel::testing {
 namespace {
@@ -100,13 +101,6 @@ void stop(pid_t pid, pid_t target) {
   int status = 0;
   ::waitpid(pid, &status, 0);
 }
-
-std::string readFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string lastLines(const fs::path& log) {
   const std::string text = readFile(log);

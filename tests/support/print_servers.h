@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/files.h"
 
 namespace quimbrel::testing {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/files.h"
 #include "tools/virtual-printer/printer_pty.h"
 
 namespace quimbrel::testing {

@@ -18,7 +18,7 @@
 
 #include "tests/support/job_bytes.h"
 #include "tests/support/pdf_text.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/files.h"
 #include "tests/support/xml_checker.h"
 #include "tests/support/exec_arguments.h"
 
@@ -30,13 +30,6 @@ namespace {
 std::string toolPath() {
   const char* binaryDir = std::getenv("QUIMBREL_BINARY_DIR");
   return std::string(binaryDir != nullptr ? binaryDir : ".") + "/quimbrel-printer";
-}
-
-std::string contentsOf(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  return contents.str();
 }
 
 struct ToolRun {
@@ -64,8 +57,8 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& outputP
   if (error != 0) return {-1, "", ""};
   int status = 0;
   waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, contentsOf(outputPath),
-          errorPath.empty() ? "" : contentsOf(errorPath)};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(outputPath),
+          errorPath.empty() ? "" : readFile(errorPath)};
 }
 
 class PrinterTool : public ::testing::Test {
@@ -94,12 +87,12 @@ TEST_F(PrinterTool, ShowsSavesPrintsAndDrawsTheJobAndEndsWithTheCommandsStatus) 
       << result.output;
   EXPECT_NE(result.output.find("1 envelope printed in " + at("envelopes.pdf") + "\n"), std::string::npos);
 
-  EXPECT_TRUE(contentsOf(at("saved")) == job);
+  EXPECT_TRUE(readFile(at("saved")) == job);
   struct stat saved {};
   ASSERT_EQ(::stat(at("saved").c_str(), &saved), 0);
   EXPECT_EQ(saved.st_mode & 0777, 0644u);
 
-  const std::vector<PdfPage> pages = pdfText(contentsOf(at("envelopes.pdf")));
+  const std::vector<PdfPage> pages = pdfText(readFile(at("envelopes.pdf")));
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_FALSE(pages[0].words.empty());
   EXPECT_EQ(pages[0].words[0].text, "Ada");
@@ -107,9 +100,9 @@ TEST_F(PrinterTool, ShowsSavesPrintsAndDrawsTheJobAndEndsWithTheCommandsStatus) 
   EXPECT_NEAR(pages[0].words[0].baseline, 105, 0.5);
 
   std::size_t glyphs = 0;
-  for (const XmlElement& element : parseXml(contentsOf(at("envelope-1.svg")))) glyphs += element.name == "use";
+  for (const XmlElement& element : parseXml(readFile(at("envelope-1.svg")))) glyphs += element.name == "use";
   EXPECT_EQ(glyphs, std::string("Ada Example1 Main StreetSpringfield").size());
-  EXPECT_TRUE(contentsOf(at("envelope-1.png")).starts_with("\x89PNG\r\n"));
+  EXPECT_TRUE(readFile(at("envelope-1.png")).starts_with("\x89PNG\r\n"));
   EXPECT_FALSE(std::filesystem::exists(at("envelope-2.svg")));
   EXPECT_FALSE(std::filesystem::exists(at("envelope-2.png")));
 }
@@ -121,7 +114,7 @@ TEST_F(PrinterTool, PrintsAndDrawsOneEnvelopePerJob) {
                               "cat \"$1\" > \"$LPT1\"", "sh", at("jobs")});
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.output.find("\nJob 2: "), std::string::npos) << result.output;
-  const std::vector<PdfPage> pages = pdfText(contentsOf(at("envelopes.pdf")));
+  const std::vector<PdfPage> pages = pdfText(readFile(at("envelopes.pdf")));
   ASSERT_EQ(pages.size(), 2u);
   ASSERT_EQ(pages[1].words.size(), 1u);
   EXPECT_EQ(pages[1].words[0].text, "Second");
@@ -151,7 +144,7 @@ TEST_F(PrinterTool, RefusesAnOutputPlaceThatCannotBeWrittenBeforeRunningTheComma
     EXPECT_NE(result.errors.find("quimbrel-printer: "), std::string::npos) << result.errors;
     EXPECT_FALSE(std::filesystem::exists(at("ran")));
   }
-  EXPECT_EQ(contentsOf(at("target")), "keep me");
+  EXPECT_EQ(readFile(at("target")), "keep me");
 }
 
 TEST_F(PrinterTool, RefusesAWrongCommandLine) {
