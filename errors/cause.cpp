@@ -71,6 +71,9 @@ constexpr Words causeWords[] = {
     {Failure::PrinterConnectionLost, "printer {on} broke the connection ({why}): the envelope may not have printed whole"},
     {Failure::PrintSystemRefused, "printer {on}: the print system says \"{why}\"; nothing was sent"},
     {Failure::PrintSystemNoAnswer, "printer {on}: no answer from the print system in time ({why})"},
+    {Failure::PrintSystemLogin,
+     "printer {on} asks for a login, which this program never gives (\"{why}\"): ask the administrator for a "
+     "queue of the local print server that prints to it, and set LPT1=cups:QUEUE"},
     {Failure::PrintJobCancelled,
      "printer {on}: the print system says \"{why}\"; the envelope's unfinished job is cancelled wherever the "
      "print system still answers, so that none of it prints"},

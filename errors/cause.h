@@ -54,6 +54,7 @@ enum class Failure : std::uint8_t {
   PrinterConnectionLost,
   PrintSystemRefused,
   PrintSystemNoAnswer,
+  PrintSystemLogin,
   PrintJobCancelled,
   PdfNotMade,
 };

@@ -1,11 +1,13 @@
 #include "errors/signals.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,8 +23,13 @@ volatile std::sig_atomic_t continueFlag = 0;
 volatile std::sig_atomic_t resizeFlag = 0;
 int wakePipe[2] = {-1, -1};
 int terminationPipe[2] = {-1, -1};
-volatile std::sig_atomic_t connectionToShutDown = -1;
+volatile std::sig_atomic_t libraryConnection = -1;
 int connectCancel = 0;
+// The descriptor limit as found, and whether a cut-off holds it at none.
+rlimit descriptorLimit{};
+bool descriptorLimitKnown = false;
+std::atomic<bool> descriptorsWithheld{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "used in a signal handler");
 
 void wake(int fd) {
   const char byte = 0;
@@ -39,7 +46,7 @@ void onSignal(int number) {
     case SIGTERM: case SIGHUP: case SIGQUIT:
       terminationFlag = 1;
       connectCancel = 1;
-      if (connectionToShutDown >= 0) shutdown(connectionToShutDown, SHUT_RDWR);
+      if (libraryConnection >= 0) cutOffLibraryCall(libraryConnection);
       wake(terminationPipe[1]);
       break;
     case SIGINT: interruptFlag = 1; break;
@@ -86,9 +93,32 @@ int terminationFd() { return terminationPipe[0]; }
 
 bool terminationRequested() { return terminationFlag != 0; }
 
-void shutDownOnTermination(int socket) {
-  connectionToShutDown = socket;
-  if (socket >= 0 && terminationFlag != 0) shutdown(socket, SHUT_RDWR);
+void libraryCallStarted(int socket) {
+  if (!descriptorLimitKnown) descriptorLimitKnown = getrlimit(RLIMIT_NOFILE, &descriptorLimit) == 0;
+  libraryConnection = socket;
+  if (socket >= 0 && terminationFlag != 0) cutOffLibraryCall(socket);
+}
+
+// Once the handler can no longer cut the call off, the descriptors come
+// back.
+void libraryCallEnded() {
+  libraryConnection = -1;
+  if (descriptorsWithheld.exchange(false)) setrlimit(RLIMIT_NOFILE, &descriptorLimit);
+}
+
+// The library connects again when its connection fails, on every request
+// it repeats (a server's redirect, a login asked for, a closed
+// connection); with no descriptor to be had, the connect fails and so does
+// the call. The limit is lowered before the shutdown, so no connection can
+// be made after it; a limit never read is left alone.
+void cutOffLibraryCall(int socket) {
+  if (descriptorLimitKnown) {
+    rlimit none = descriptorLimit;
+    none.rlim_cur = 0;
+    descriptorsWithheld = true;
+    setrlimit(RLIMIT_NOFILE, &none);
+  }
+  shutdown(socket, SHUT_RDWR);
 }
 
 int* connectCancelFlag() { return &connectCancel; }

@@ -41,11 +41,17 @@ bool terminationRequested();
 // Throws QuietEnding when termination was requested.
 void endIfTerminationRequested();
 
-// For a library that waits on a connection and watches no flag of ours:
-// once termination is requested the handler shuts the connection down, so
-// that the library's wait ends at once with a failure. One connection at a
-// time; -1 for none, set before the connection is closed.
-void shutDownOnTermination(int socket);
+// For a library call that waits on a connection, watches no flag of ours
+// and, when the connection fails, connects again by itself: from
+// libraryCallStarted to libraryCallEnded a termination request cuts the
+// call off. One call at a time.
+void libraryCallStarted(int socket);
+void libraryCallEnded();
+// Shuts `socket` down and withholds new descriptors from the process, so
+// that the library call under way on it can neither wait nor connect
+// again, and fails at once; libraryCallEnded gives them back. Safe in a
+// signal handler and on another thread.
+void cutOffLibraryCall(int socket);
 // Set to 1 by the handler on termination, for a library's connect that
 // polls a cancel flag of its caller's.
 int* connectCancelFlag();

@@ -1,6 +1,6 @@
 #include "print/answer_watch.h"
 
-#include <sys/socket.h>
+#include "errors/signals.h"
 
 namespace quimbrel {
 
@@ -36,13 +36,13 @@ bool AnswerWatch::disarm() {
   return expired_;
 }
 
-// The shutdown happens under the lock, so once disarm() has returned the
+// The cut-off happens under the lock, so once disarm() has returned the
 // connection is left alone.
 void AnswerWatch::watch() {
   std::unique_lock<std::mutex> hold(mutex_);
   while (!stopping_) {
     if (socket_ >= 0 && host::Clock::now() >= deadline_) {
-      ::shutdown(socket_, SHUT_RDWR);
+      signals::cutOffLibraryCall(socket_);
       socket_ = -1;
       expired_ = true;
     }

@@ -3,9 +3,11 @@
 // (httpSetTimeout) makes it poll the connection before every read and every
 // write, and it reads an answer a field at a time: a thousand polls more a
 // job, two milliseconds of a job of ten. Without it the library waits as
-// long as the connection stays open, so a watch of its own shuts the
-// connection down once the wait has passed, which ends the library's wait
-// at once with a failure.
+// long as the connection stays open, and sends a request again for as long
+// as a server answers it with a redirect, so a watch of its own cuts the
+// call off once the wait has passed (signals::cutOffLibraryCall: the
+// connection shut down, no new one to be had), which ends the library's
+// call at once with a failure.
 
 #include <chrono>
 #include <condition_variable>
@@ -25,8 +27,8 @@ class AnswerWatch {
 
   // From now until disarm(), `socket` is shut down at `deadline`.
   void arm(int socket, host::Clock::time_point deadline);
-  // Stops watching; true when the deadline had passed and the socket was
-  // shut down.
+  // Stops watching; true when the deadline had passed and the call was
+  // cut off (signals::libraryCallEnded then gives the descriptors back).
   bool disarm();
 
  private:

@@ -43,6 +43,12 @@ int millisecondsUntil(host::Clock::time_point deadline) {
 
 bool accepted(ipp_status_t status) { return status < IPP_STATUS_REDIRECTION_OTHER_SITE; }
 
+// The library's word for a request a server would take only with a login:
+// asked for (and refused, the library having no password to give).
+bool asksForLogin(ipp_status_t status) {
+  return status == IPP_STATUS_ERROR_NOT_AUTHENTICATED || status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED;
+}
+
 }  // namespace
 
 CupsDestination::CupsDestination(CupsTarget target, std::chrono::milliseconds connectWait,
@@ -235,8 +241,10 @@ void CupsDestination::cancelJob() noexcept {
   unfinishedJob_ = 0;
 }
 
+// A call left by an exception may still be watched.
 void CupsDestination::closeConnection() {
-  signals::shutDownOnTermination(-1);
+  answerWatch_.disarm();
+  signals::libraryCallEnded();
   if (connection_ != nullptr) cups_->httpClose(connection_);
   connection_ = nullptr;
 }
@@ -257,11 +265,14 @@ void CupsDestination::cancelUnfinishedJob() noexcept {
 
 // Before each request: the library may have connected again since the last
 // one, over a new descriptor. The library's own waits last as long as the
-// connection stays open (at most a minute, longer than any answer wait), so
-// the watch ends them at the deadline.
+// connection stays open (at most a minute, longer than any answer wait),
+// and it repeats a request a server answers with a redirect without end,
+// connecting again as often as needed, so the watch cuts the call off at
+// the deadline, and a termination request at once. A connection made again
+// during the call takes the lowest free descriptor, the one it closed.
 void CupsDestination::startAnswerWait() {
   const int socket = cups_->httpGetFd(connection_);
-  signals::shutDownOnTermination(socket);
+  signals::libraryCallStarted(socket);
   answerDeadline_ = host::Clock::now() + answerWait_;
   timedOut_ = false;
   answerWatch_.arm(socket, answerDeadline_);
@@ -274,6 +285,7 @@ bool CupsDestination::answeredInTime(bool succeeded) {
     timedOut_ = true;
     lostConnection_ = ETIMEDOUT;
   }
+  signals::libraryCallEnded();
   return succeeded && !timedOut_;
 }
 
@@ -282,6 +294,8 @@ bool CupsDestination::answeredInTime(bool succeeded) {
 CupsFailure CupsDestination::failureAt(Stage stage) {
   signals::endIfTerminationRequested();
   if (timedOut_) return {DeviceFault::NotReady, failureWords()};
+  // Refused before it could print anything, at whatever stage.
+  if (asksForLogin(cups_->cupsLastError())) return {DeviceFault::Unavailable, failureWords(), true};
   return {faultOfStage[static_cast<std::size_t>(stage)], failureWords()};
 }
 

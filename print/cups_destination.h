@@ -33,6 +33,8 @@ struct CupsTarget {
 struct CupsFailure {
   DeviceFault fault;
   std::string words;  // what the library said, for a person to read
+  // The destination asks for a login, which this program never gives.
+  bool loginWanted = false;
 };
 
 class CupsDestination {

@@ -33,12 +33,19 @@ Loaded load() {
   return loaded;
 }
 
+const char* noPassword(const char* /*prompt*/, http_t* /*server*/, const char* /*method*/,
+                       const char* /*resource*/, void* /*data*/) {
+  return nullptr;
+}
+
 }  // namespace
 
 const CupsLibrary* loadCupsLibrary(std::string& failure) {
   static const Loaded loaded = load();
   failure = loaded.failure;
-  return loaded.complete ? &loaded.library : nullptr;
+  if (!loaded.complete) return nullptr;
+  loaded.library.cupsSetPasswordCB2(noPassword, nullptr);
+  return &loaded.library;
 }
 
 }  // namespace quimbrel

@@ -16,7 +16,7 @@ namespace quimbrel {
   X(cupsCreateDestJob) X(cupsDoRequest) X(cupsEncryption) X(cupsFinishDestDocument) X(cupsFreeDestInfo)   \
   X(cupsFreeDests) X(cupsFreeOptions) X(cupsGetDestWithURI) X(cupsGetNamedDest) X(cupsGetOption)          \
   X(cupsLastError) X(cupsLastErrorString)                                                                 \
-  X(cupsServer) X(cupsStartDestDocument) X(cupsWriteRequestData) X(httpClose) X(httpConnect2) X(httpError) \
+  X(cupsServer) X(cupsSetPasswordCB2) X(cupsStartDestDocument) X(cupsWriteRequestData) X(httpClose) X(httpConnect2) X(httpError) \
   X(httpGetFd) X(httpSeparateURI) X(httpGetStatus) X(ippDelete) X(ippNewRequest) X(ippPort)
 
 struct CupsLibrary {
@@ -26,7 +26,14 @@ struct CupsLibrary {
 };
 
 // The library, loaded once and kept for the rest of the run; nullptr when
-// it cannot be loaded, with the loader's words in `failure`.
+// it cannot be loaded, with the loader's words in `failure`. The library
+// is never to ask for a password: its own way prompts on the terminal,
+// into the form, and a password typed there would go to a server that
+// may be anyone's, over plain HTTP. So each thread that loads it is given
+// a password callback that has none; the library keeps the callback per
+// thread, and this program calls it from one. Its other ways to log in
+// (the local server's certificate, its peer credentials, a Kerberos
+// ticket already held) need no password and still work.
 const CupsLibrary* loadCupsLibrary(std::string& failure);
 
 }  // namespace quimbrel

@@ -28,6 +28,7 @@ CupsPort::CupsPort(CupsTarget target, PdfOfJob pdfOfJob, std::chrono::millisecon
 std::optional<DeviceFault> CupsPort::noted(std::optional<CupsFailure> failure, Failure words) {
   if (!failure) return std::nullopt;
   if (failure->fault == DeviceFault::NotReady) words = Failure::PrintSystemNoAnswer;
+  if (failure->loginWanted) words = Failure::PrintSystemLogin;
   cause_ = Cause{words, printerName_, std::move(failure->words)};
   return failure->fault;
 }

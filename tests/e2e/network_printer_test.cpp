@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -185,6 +186,33 @@ TEST_F(NetworkPrinterTest, EachEnvelopeThroughAQueueIsAJobThatReachesThePrinterW
   expectTerminalAsFound(s, s.waitForExit());
 }
 
+class LoginTest : public NetworkPrinterTest,
+                  public ::testing::WithParamInterface<testing::HostileIppServer::Answer> {};
+
+// The library's own prompt for a password would come into the form and
+// read what is typed there, for a server that asked over plain HTTP: no
+// prompt comes, nothing is sent to the server, and the report says how
+// to reach such a printer.
+TEST_P(LoginTest, APrinterThatAsksForALoginIsUnavailableWithoutAPrompt) {
+  testing::HostileIppServer server(GetParam());
+  PtySession& s = startPrintingTo(server.uri());
+  typeAddress(s, sampleAddress);
+  s.type("y");
+  expectReport(s, "Device unavailable", instructionLine,
+               "printer ipp://127\\.0\\.0\\.1:[0-9]+/ipp/print asks for a login, which this program never gives "
+               "\\(\"Unauthorized\"\\): ask the administrator for a queue of the local print server that prints "
+               "to it, and set LPT1=cups:QUEUE");
+  EXPECT_EQ(textFrom(s.screen(), 1).find("assword"), std::string::npos) << s.describe();
+  EXPECT_FALSE(server.sawCredentials());
+}
+
+INSTANTIATE_TEST_SUITE_P(Network, LoginTest,
+                         ::testing::Values(testing::HostileIppServer::Answer::BasicLogin,
+                                           testing::HostileIppServer::Answer::NegotiateLogin),
+                         [](const auto& info) {
+                           return info.param == testing::HostileIppServer::Answer::BasicLogin ? "Basic" : "Negotiate";
+                         });
+
 // Whether this machine lets the tests give a program a mount namespace of
 // its own (root, and a kernel or container that allows it).
 bool mountNamespacesAvailable() {
@@ -224,9 +252,11 @@ TEST_F(NetworkPrinterTest, ANameLookUpWithoutAnAnswerEndsAtTheConnectWait) {
 struct BlockingPoint {
   std::string name;
   // A name look-up that never answers (of a raw printer, or of the print
-  // server), a connection to a printer that never answers, or a print
-  // server that takes the connection and never answers a request.
-  enum class Kind { NameLookUp, PrintServerNameLookUp, Connect, PrintServerAnswer } kind;
+  // server), a connection to a printer that never answers, a print server
+  // that takes the connection and never answers a request, or an IPP
+  // printer that answers every request with a redirect (301 to a closed
+  // port, 307 to another port), which the library sends again without end.
+  enum class Kind { NameLookUp, PrintServerNameLookUp, Connect, PrintServerAnswer, RedirectLoop, RedirectElsewhere } kind;
 };
 
 struct SignalCase {
@@ -268,10 +298,18 @@ TEST_P(BlockedSignalTest, EndsTheProgramQuietly) {
         nameLookUp ? "print-server-behind-a-silent-name-server:631" : silent.address();
     options.environment["HOME"] = directory().string();
   }
+  std::optional<testing::HostileIppServer> redirecting;
+  if (c.point.kind == BlockingPoint::Kind::RedirectLoop || c.point.kind == BlockingPoint::Kind::RedirectElsewhere) {
+    redirecting.emplace(c.point.kind == BlockingPoint::Kind::RedirectLoop
+                            ? testing::HostileIppServer::Answer::RedirectLoop
+                            : testing::HostileIppServer::Answer::RedirectElsewhere);
+    options.environment["LPT1"] = redirecting->uri();
+  }
   PtySession& s = startProgram(options);
   typeAddress(s, sampleAddress);
   press(s, "y");
   ASSERT_TRUE(s.running());
+  if (redirecting) s.waitFor([&] { return redirecting->requests() > 1; }, "the requests sent again");
   // The look-up runs on a thread of its own.
   if (nameLookUp) s.waitFor([&] { return threadsOf(s.pid()) == 2; }, "the resolver thread");
   const auto signalled = std::chrono::steady_clock::now();
@@ -288,6 +326,8 @@ const BlockingPoint lookUp{"NameLookUp", BlockingPoint::Kind::NameLookUp};
 const BlockingPoint connecting{"Connect", BlockingPoint::Kind::Connect};
 const BlockingPoint printServer{"PrintServerAnswer", BlockingPoint::Kind::PrintServerAnswer};
 const BlockingPoint printServerLookUp{"PrintServerNameLookUp", BlockingPoint::Kind::PrintServerNameLookUp};
+const BlockingPoint redirectLoop{"RedirectLoop", BlockingPoint::Kind::RedirectLoop};
+const BlockingPoint redirectElsewhere{"RedirectElsewhere", BlockingPoint::Kind::RedirectElsewhere};
 
 INSTANTIATE_TEST_SUITE_P(Network, BlockedSignalTest,
                          ::testing::Values(SignalCase{lookUp, SIGTERM}, SignalCase{lookUp, SIGHUP},
@@ -295,7 +335,9 @@ INSTANTIATE_TEST_SUITE_P(Network, BlockedSignalTest,
                                            SignalCase{connecting, SIGHUP}, SignalCase{connecting, SIGQUIT},
                                            SignalCase{printServer, SIGTERM}, SignalCase{printServer, SIGHUP},
                                            SignalCase{printServer, SIGQUIT}, SignalCase{printServerLookUp, SIGTERM},
-                                           SignalCase{printServerLookUp, SIGHUP}, SignalCase{printServerLookUp, SIGQUIT}),
+                                           SignalCase{printServerLookUp, SIGHUP}, SignalCase{printServerLookUp, SIGQUIT},
+                                           SignalCase{redirectLoop, SIGTERM}, SignalCase{redirectLoop, SIGHUP},
+                                           SignalCase{redirectLoop, SIGQUIT}, SignalCase{redirectElsewhere, SIGTERM}),
                          [](const auto& info) {
                            return info.param.point.name + ::sigabbrev_np(info.param.signal);
                          });

@@ -321,6 +321,39 @@ TEST_F(CupsPortTest, AServerKilledDuringAJobIsAnIoErrorAtTheByteItWasLostAt) {
   EXPECT_TRUE(printer.jobs(1, 0ms).empty());
 }
 
+// A printer that asks for a login is never given one: the library's own
+// prompt never comes, no credentials go out, and the printer is
+// unavailable with nothing sent. One that redirects every request is
+// asked again and again until the answer wait ends the call.
+TEST(CupsHostileServer, NoLoginIsGivenAndNoRedirectLoopOutlastsTheAnswerWait) {
+  using Answer = testing::HostileIppServer::Answer;
+  const struct {
+    const char* name;
+    Answer answer;
+    int code;
+    Failure cause;
+  } cases[] = {
+      {"Basic login", Answer::BasicLogin, 68, Failure::PrintSystemLogin},
+      {"Negotiate login", Answer::NegotiateLogin, 68, Failure::PrintSystemLogin},
+      {"301 to a closed port", Answer::RedirectLoop, 24, Failure::PrintSystemNoAnswer},
+      {"307 to another port", Answer::RedirectElsewhere, 24, Failure::PrintSystemNoAnswer},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::HostileIppServer server(c.answer);
+    CupsPort port({CupsTarget::Kind::Printer, server.uri()}, nullptr, 2s, 300ms);
+    const Outcome outcome = printRun(port, {firstAddress});
+    note(c.name, outcome);
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->code, c.code);
+    EXPECT_EQ(outcome.failure->step, Step::SendSpacing);
+    ASSERT_TRUE(outcome.failure->cause);
+    EXPECT_EQ(outcome.failure->cause->failure, c.cause);
+    EXPECT_GE(server.requests(), 1);
+    EXPECT_FALSE(server.sawCredentials());
+  }
+}
+
 // A printer that takes no PCL is sent each envelope as a PDF.
 
 // The words of a page as they stand on the landscape envelope. A driver

@@ -1,6 +1,8 @@
 #include "tests/support/print_servers.h"
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -156,13 +158,13 @@ LocalListener::~LocalListener() {
   ::close(socket_);
 }
 
-LoopbackPrinter::LoopbackPrinter() {
+ServingThread::ServingThread(std::function<void(int listener, int stop)> serve) {
   listener_ = listenOnLoopback(port_);
   ::pipe2(stopPipe_, O_CLOEXEC);
-  thread_ = std::thread(&LoopbackPrinter::serve, this);
+  thread_ = std::thread(std::move(serve), listener_, stopPipe_[0]);
 }
 
-LoopbackPrinter::~LoopbackPrinter() {
+ServingThread::~ServingThread() {
   const char stopNow = 0;
   [[maybe_unused]] const ssize_t ignored = ::write(stopPipe_[1], &stopNow, 1);
   thread_.join();
@@ -172,15 +174,15 @@ LoopbackPrinter::~LoopbackPrinter() {
 }
 
 // One connection at a time, as a printer's raw port takes them.
-void LoopbackPrinter::serve() {
+void LoopbackPrinter::serve(int listener, int stop) {
   for (;;) {
-    pollfd waiting[2] = {{listener_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    pollfd waiting[2] = {{listener, POLLIN, 0}, {stop, POLLIN, 0}};
     if (::poll(waiting, 2, -1) < 0 || waiting[1].revents != 0) return;
-    const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     std::string job;
     char buffer[4096];
     for (;;) {
-      pollfd reading[2] = {{connection, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+      pollfd reading[2] = {{connection, POLLIN, 0}, {stop, POLLIN, 0}};
       if (::poll(reading, 2, -1) < 0 || reading[1].revents != 0) break;
       const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
       if (n <= 0) break;
@@ -197,6 +199,98 @@ std::vector<std::string> LoopbackPrinter::jobs(std::size_t count, std::chrono::m
   std::unique_lock<std::mutex> hold(mutex_);
   arrived_.wait_for(hold, wait, [&] { return jobs_.size() >= count; });
   return jobs_;
+}
+
+namespace {
+
+std::string answerOf(HostileIppServer::Answer answer) {
+  switch (answer) {
+    case HostileIppServer::Answer::BasicLogin:
+      return "401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"envelopes\"";
+    case HostileIppServer::Answer::NegotiateLogin:
+      return "401 Unauthorized\r\nWWW-Authenticate: Negotiate";
+    case HostileIppServer::Answer::RedirectLoop:
+      return "301 Moved Permanently\r\nLocation: http://127.0.0.1:9/ipp/print";
+    case HostileIppServer::Answer::RedirectElsewhere:
+      return "307 Temporary Redirect\r\nLocation: http://127.0.0.1:" + std::to_string(freeLoopbackPort()) +
+             "/ipp/print";
+  }
+  return {};
+}
+
+// The length a request's fields give its body; 0 without one (a body in
+// chunks is not looked into: the connection ends after the answer).
+std::optional<std::size_t> bodyLength(const std::string& fields) {
+  std::string lower = fields;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (lower.find("\r\ntransfer-encoding: chunked") != std::string::npos) return std::nullopt;
+  const std::size_t at = lower.find("\r\ncontent-length:");
+  return at == std::string::npos ? 0 : std::stoul(lower.substr(at + 18));
+}
+
+}  // namespace
+
+struct HostileIppServer::Connection {
+  int socket;
+  std::string unread;
+  std::size_t bodyLeft = 0;  // of the request answered last, still to come
+};
+
+HostileIppServer::HostileIppServer(Answer answer) : answer_("HTTP/1.1 " + answerOf(answer)) {}
+
+int HostileIppServer::requests() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return requests_;
+}
+
+bool HostileIppServer::sawCredentials() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return sawCredentials_;
+}
+
+// Every connection at once: the library may hold one while it opens the next.
+void HostileIppServer::serve(int listener, int stop) {
+  std::vector<Connection> connections;
+  for (;;) {
+    std::vector<pollfd> watched = {{stop, POLLIN, 0}, {listener, POLLIN, 0}};
+    for (const Connection& connection : connections) watched.push_back({connection.socket, POLLIN, 0});
+    if (::poll(watched.data(), watched.size(), -1) < 0 || watched[0].revents != 0) break;
+    for (std::size_t i = 0; i + 2 < watched.size(); ++i) {
+      if (watched[2 + i].revents == 0 || answerRequests(connections[i])) continue;
+      ::close(connections[i].socket);
+      connections[i].socket = -1;
+    }
+    std::erase_if(connections, [](const Connection& connection) { return connection.socket < 0; });
+    if (watched[1].revents != 0) connections.push_back({::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC), {}});
+  }
+  for (const Connection& connection : connections) ::close(connection.socket);
+}
+
+// Reads what came and answers each request whose fields are whole, at once,
+// as a server that refuses a request does; false once the connection ends.
+bool HostileIppServer::answerRequests(Connection& connection) {
+  char buffer[4096];
+  const ssize_t n = ::recv(connection.socket, buffer, sizeof buffer, 0);
+  if (n <= 0) return false;
+  connection.unread.append(buffer, static_cast<std::size_t>(n));
+  for (;;) {
+    const std::size_t skipped = std::min(connection.bodyLeft, connection.unread.size());
+    connection.unread.erase(0, skipped);
+    connection.bodyLeft -= skipped;
+    const std::size_t end = connection.unread.find("\r\n\r\n");
+    if (connection.bodyLeft > 0 || end == std::string::npos) return true;
+    const std::string fields = connection.unread.substr(0, end + 2);
+    connection.unread.erase(0, end + 4);
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      ++requests_;
+      if (fields.find("\r\nAuthorization:") != std::string::npos) sawCredentials_ = true;
+    }
+    const std::optional<std::size_t> body = bodyLength(fields);
+    const std::string reply = answer_ + "\r\nContent-Length: 0\r\n" + (body ? "" : "Connection: close\r\n") + "\r\n";
+    if (::send(connection.socket, reply.data(), reply.size(), MSG_NOSIGNAL) < 0 || !body) return false;
+    connection.bodyLeft = *body;
+  }
 }
 
 // Every path under the folder, the listening address on loopback only, no

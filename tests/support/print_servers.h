@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -45,30 +46,67 @@ class LocalListener {
   int port_ = 0;
 };
 
+// A socket listening on a free port of 127.0.0.1 and the thread that
+// serves it: `serve(listener, stop)` runs until `stop` turns readable, when
+// the object goes. Declared last in the server that owns it, so that the
+// thread has ended before anything it uses does.
+class ServingThread {
+ public:
+  explicit ServingThread(std::function<void(int listener, int stop)> serve);
+  ~ServingThread();
+  ServingThread(const ServingThread&) = delete;
+  ServingThread& operator=(const ServingThread&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  int stopPipe_[2] = {-1, -1};
+  std::thread thread_;
+};
+
 // A raw printer on 127.0.0.1: each connection is one job, kept whole once
 // the sender closes its side.
 class LoopbackPrinter {
  public:
-  LoopbackPrinter();
-  ~LoopbackPrinter();
-  LoopbackPrinter(const LoopbackPrinter&) = delete;
-  LoopbackPrinter& operator=(const LoopbackPrinter&) = delete;
-
-  std::string uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
+  std::string uri() const { return "socket://127.0.0.1:" + std::to_string(service_.port()); }
   // The jobs received so far, after waiting (at most `wait`) until there
   // are at least `count`.
   std::vector<std::string> jobs(std::size_t count, std::chrono::milliseconds wait);
 
  private:
-  void serve();
+  void serve(int listener, int stop);
 
-  int listener_ = -1;
-  int port_ = 0;
-  int stopPipe_[2] = {-1, -1};
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<std::string> jobs_;
-  std::thread thread_;
+  ServingThread service_{[this](int listener, int stop) { serve(listener, stop); }};
+};
+
+// An IPP printer on 127.0.0.1 that answers every request alike, as no
+// honest one does: with a login asked for (Basic, over plain HTTP, or
+// Negotiate), or with a redirect without end (301 to a port where nothing
+// listens, 307 to another port of its own), each on the connection it came
+// by. It counts the requests and keeps whether one brought credentials.
+class HostileIppServer {
+ public:
+  enum class Answer { BasicLogin, NegotiateLogin, RedirectLoop, RedirectElsewhere };
+  explicit HostileIppServer(Answer answer);
+
+  std::string uri() const { return "ipp://127.0.0.1:" + std::to_string(service_.port()) + "/ipp/print"; }
+  int requests() const;
+  bool sawCredentials() const;
+
+ private:
+  struct Connection;
+  void serve(int listener, int stop);
+  bool answerRequests(Connection& connection);
+
+  std::string answer_;  // the status line and fields of every answer
+  mutable std::mutex mutex_;
+  int requests_ = 0;
+  bool sawCredentials_ = false;
+  ServingThread service_{[this](int listener, int stop) { serve(listener, stop); }};
 };
 
 // The scheduler of the print system, in the foreground, on its own
