@@ -1,24 +1,15 @@
 #pragma once
-// The names of the terminfo entries installed on this system.
+// The names of the terminfo entries installed on this system that the
+// terminfo library itself takes as terminals: what the program's reading
+// is compared with the library's on. The library refuses some installed
+// entries (hardcopy terminals among them), and which ones a machine has
+// depends on the packages it carries.
 
-#include <filesystem>
 #include <set>
 #include <string>
 
 namespace quimbrel::testing {
 
-inline std::set<std::string> installedEntries() {
-  std::set<std::string> names;
-  for (const char* folder : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
-    std::error_code error;
-    for (const auto& file : std::filesystem::recursive_directory_iterator(folder, error)) {
-      // Entries lie one folder down, under a letter or its two hex digits.
-      if (file.is_regular_file() && file.path().parent_path().filename().string().size() <= 2) {
-        names.insert(file.path().filename().string());
-      }
-    }
-  }
-  return names;
-}
+std::set<std::string> installedEntries();
 
 }  // namespace quimbrel::testing

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <optional>
+#include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,11 +22,30 @@
 namespace quimbrel::testing {
 namespace {
 
-// Strings that take string parameters (%s, %l), and those in the manner of
-// termcap, which push no parameter (%p), are the library's to fill.
-bool takesNumbersOnly(const std::string& text) {
-  return text.find("%p") != std::string::npos && text.find("%s") == std::string::npos &&
-         text.find("%l") == std::string::npos;
+// Strings that take string parameters (%s, %l, with flags and a width
+// as in %:-16s) are the library's to fill; those in the manner of termcap,
+// which push no parameter (%p), are among the cases of the language below
+// (the library takes their parameters in another order after a %i). A
+// string that reads a static variable (%gA to %gZ) reads what an earlier
+// string left there in the library, and nothing in the program.
+bool comparable(const std::string& text) {
+  static const std::regex stringConversion("%[-:#. 0-9]*[sl]");
+  static const std::regex staticVariable("%g[A-Z]");
+  return text.find("%p") != std::string::npos && !std::regex_search(text, stringConversion) &&
+         !std::regex_search(text, staticVariable);
+}
+
+// The library's result is a C string: a %c of a value whose low byte is 0
+// ends it where the program sends 0200, as for a 0.
+void expectAsTheLibrary(const std::string& text, std::span<const int> parameters, const std::string& expected,
+                        const std::string& where) {
+  const std::optional<std::string> ours = withParameters(text, parameters);
+  ASSERT_TRUE(ours) << where;
+  if (text.find("%c") != std::string::npos && ours->size() > expected.size() && (*ours)[expected.size()] == '\200') {
+    EXPECT_EQ(ours->substr(0, expected.size()), expected) << where;
+  } else {
+    EXPECT_EQ(*ours, expected) << where;
+  }
 }
 
 TEST(ParameterStrings, EveryInstalledStringExpandsAsTheTerminfoLibraryDoes) {
@@ -36,18 +59,32 @@ TEST(ParameterStrings, EveryInstalledStringExpandsAsTheTerminfoLibraryDoes) {
     ASSERT_EQ(setupterm(entry.c_str(), -1, &status), 0) << entry;
     for (int index = 0; strnames[index] != nullptr; ++index) {
       const char* text = tigetstr(strnames[index]);
-      if (text == nullptr || text == reinterpret_cast<const char*>(-1) || !takesNumbersOnly(text)) continue;
+      if (text == nullptr || text == reinterpret_cast<const char*>(-1) || !comparable(text)) continue;
       for (const auto& [first, second] : parameters) {
-        const std::string expected = tiparm(text, first, second, 0, 0, 0, 0, 0, 0, 0);
         const int both[] = {first, second};
-        EXPECT_EQ(withParameters(text, both), expected)
-            << entry << " " << strnames[index] << " (" << first << ", " << second << ")";
+        expectAsTheLibrary(text, both, tiparm(text, first, second, 0, 0, 0, 0, 0, 0, 0),
+                           entry + " " + strnames[index] + " (" + std::to_string(first) + ", " +
+                               std::to_string(second) + ")");
         ++compared;
       }
     }
     del_curterm(set_curterm(nullptr));
   }
   EXPECT_GT(compared, 1000);
+}
+
+// Widths and precisions as a hostile description may give them: the
+// library prints those up to 10,000 and drops the flags of larger ones.
+TEST(ParameterStrings, WidthsAreBoundedAsTheTerminfoLibraryBoundsThem) {
+  for (const char* text : {"%p1%10000d", "%p1%10001d", "%p1%.10000d", "%p1%.10001d", "%p1%999999999d",
+                           "%p1%99999999999999999999d", "%p1%5.3.2d", "%p1%:-10001d", "%p1%010001x",
+                           "%p1%#10001o", "%p1%:-9999.9999d", "%p1%00000000000000000000005d",
+                           "%p1%##### #:-#5X", "[%p1%7.3d|%p1%:-7d|%p1% 5d|%p1%.0d]"}) {
+    for (const int value : {0, 26, -26}) {
+      const int parameter[] = {value};
+      expectAsTheLibrary(text, parameter, tiparm(text, value), std::string(text) + " " + std::to_string(value));
+    }
+  }
 }
 
 TEST(ParameterStrings, TheWholeLanguage) {
@@ -73,8 +110,35 @@ TEST(ParameterStrings, TheWholeLanguage) {
       {"100%%", {}, "100%"},
       {"%p1%l%d[%p1%5s]", {7}, "0[     ]"},
       {"%z%p1%d%", {3}, "3"},
+      // A string parameter with a width beyond any: the flags dropped, nothing printed.
+      {"[%p1%444444444s]", {7}, "[]"},
+      {"%p1%c%p2%c", {256, 0x141}, "\200A"},
+      // Arithmetic wraps; dividing by 0, or the least number by -1, gives 0.
+      {"%{2147483647}%~%{0}%{1}%-%/%d", {}, "0"},
+      {"%{2147483647}%~%{0}%{1}%-%m%d", {}, "0"},
+      {"%{2147483647}%{1}%+%d %{2147483647}%~%{1}%-%d %{65536}%{65536}%*%d", {}, "-2147483648 2147483647 0"},
+      {"%{99999999999}%d %p1%~%{1}%-%d", {INT_MIN}, "1215752191 2147483646"},
+      // %i counts once.
+      {"%i%i%p1%d;%p2%d", {24, 79}, "25;80"},
+      // In the manner of termcap: the parameters taken in order, %i before them.
+      {"%d;%d", {5, 3}, "5;3"},
+      {"%i%d;%d", {5, 3}, "6;4"},
+      {"%{7}%d %d %d", {5, 3}, "7 5 3"},
   };
   for (const Case& c : cases) EXPECT_EQ(withParameters(c.text, c.parameters), c.expected) << c.text;
+}
+
+// However long a description's string, its expansion stops at a length no
+// terminal's string comes near.
+TEST(ParameterStrings, AnExpansionBeyondAnyTerminalsIsRefused) {
+  const int parameters[] = {5, 9};
+  std::string widest;
+  while (widest.size() < 32768 - 12) widest += "%p1%10000d";
+  EXPECT_FALSE(withParameters(widest, parameters));
+  EXPECT_FALSE(withParameters(std::string(longestExpansion + 1, 'x'), parameters));
+  const std::optional<std::string> longest = withParameters(std::string(longestExpansion, 'x'), parameters);
+  ASSERT_TRUE(longest);
+  EXPECT_EQ(longest->size(), longestExpansion);
 }
 
 }  // namespace
