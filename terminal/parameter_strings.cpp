@@ -3,6 +3,7 @@
 #include <array>
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 
 namespace quimbrel {
@@ -10,11 +11,15 @@ namespace {
 
 constexpr int parameterCount = 9;
 constexpr std::size_t stackSize = 20;
+// The terminfo library's bound on a width or a precision; beyond it the
+// conversion's flags are dropped.
+constexpr int widestField = 10000;
 
 struct Expansion {
   std::string_view text;
   std::size_t at = 0;  // the next character of `text`
   std::array<int, parameterCount> parameters{};
+  bool incremented = false;  // %i counts once, as in the terminfo library
   std::array<int, stackSize> stack{};
   std::size_t depth = 0;
   std::array<int, 26> lowerVariables{};
@@ -29,6 +34,13 @@ struct Expansion {
   // An empty stack gives 0.
   int pop() { return depth > 0 ? stack[--depth] : 0; }
 };
+
+// Two's complement arithmetic, defined for every value a string computes.
+int wrapped(unsigned value) { return static_cast<int>(value); }
+int sum(int a, int b) { return wrapped(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
+int difference(int a, int b) { return wrapped(static_cast<unsigned>(a) - static_cast<unsigned>(b)); }
+int product(int a, int b) { return wrapped(static_cast<unsigned>(a) * static_cast<unsigned>(b)); }
+bool dividable(int a, int b) { return b != 0 && !(a == INT_MIN && b == -1); }
 
 // Past the end of the else part (at `%e`) or the whole conditional (at
 // `%;`) that the cursor is in, nested ones skipped.
@@ -48,45 +60,82 @@ void skipPast(Expansion& e, bool elseEnds) {
   }
 }
 
-// The printf flags, width and precision before a conversion, as given
-// (empty for most codes), with the ':' that lets a '-' be a flag dropped.
+// The printf flags, width and precision before a conversion (none for
+// most codes), read as the terminfo library reads them: ':' lets a '-' be
+// a flag, and a width or precision over widestField, or a second '.',
+// drops them all.
 struct FormatFlags {
-  std::array<char, 16> text{'%'};
-  std::size_t length = 1;
-  bool plain() const { return length == 1; }
+  bool alternate = false, space = false, leftAligned = false, zeroPadded = false;
+  int width = 0;
+  int precision = -1;  // none
+  bool plain() const { return !alternate && !space && !leftAligned && !zeroPadded && width == 0 && precision < 0; }
 };
 
 FormatFlags formatFlags(Expansion& e) {
   FormatFlags flags;
-  bool minusAllowed = false;
-  bool tooLong = false;
-  while (e.at < e.text.size()) {
+  bool minusAllowed = false, dot = false, dropped = false;
+  int value = 0;
+  for (; e.at < e.text.size(); ++e.at) {
     const char c = e.text[e.at];
-    if (c == ':') {
-      minusAllowed = true;
-    } else if (c == '#' || c == ' ' || c == '.' || (c >= '0' && c <= '9') || (c == '-' && minusAllowed)) {
-      tooLong = tooLong || flags.length + 2 >= flags.text.size();
-      if (!tooLong) flags.text[flags.length++] = c;
+    if (c >= '0' && c <= '9') {
+      flags.zeroPadded = flags.zeroPadded || (c == '0' && value == 0 && !dot);
+      value = value * 10 + (c - '0');
+      dropped = dropped || value > widestField;
+      value = std::min(value, widestField + 1);
+    } else if (c == '.') {
+      dropped = dropped || dot;
+      dot = true;
+      flags.width = value;
+      value = 0;
+    } else if (c == '#' || c == ' ' || c == ':' || (c == '-' && minusAllowed)) {
+      flags.alternate = flags.alternate || c == '#';
+      flags.space = flags.space || c == ' ';
+      flags.leftAligned = flags.leftAligned || c == '-';
+      minusAllowed = minusAllowed || c == ':';
     } else {
       break;
     }
-    ++e.at;
   }
-  // Beyond any width a terminal takes: the conversion prints nothing.
-  if (tooLong) flags.length = 0;
+  if (dropped) return {};
+  (dot ? flags.precision : flags.width) = value;
   return flags;
 }
 
-// A number, or the empty string that stands for a string parameter.
+// Writes `number` into `text` at `length`; the length after it.
+std::size_t appendNumber(std::array<char, 24>& text, std::size_t length, int number) {
+  return static_cast<std::size_t>(std::to_chars(text.data() + length, text.data() + text.size(), number).ptr -
+                                  text.data());
+}
+
+// A number, or the empty string that stands for a string parameter, at
+// most widestField and a sign wide.
 template <typename Value>
-void print(Expansion& e, FormatFlags flags, char conversion, Value value) {
-  if (flags.length == 0) return;
-  flags.text[flags.length++] = conversion;
-  flags.text[flags.length] = '\0';
+void print(Expansion& e, const FormatFlags& flags, char conversion, Value value) {
+  std::array<char, 24> format{'%'};
+  std::size_t length = 1;
+  for (const auto& [set, mark] : {std::pair{flags.alternate, '#'}, std::pair{flags.space, ' '},
+                                  std::pair{flags.leftAligned, '-'}, std::pair{flags.zeroPadded, '0'}}) {
+    if (set) format[length++] = mark;
+  }
+  if (flags.width > 0) length = appendNumber(format, length, flags.width);
+  if (flags.precision >= 0) {
+    format[length++] = '.';
+    length = appendNumber(format, length, flags.precision);
+  }
+  format[length++] = conversion;
+  format[length] = '\0';
   std::array<char, 64> printed;
-  // A width beyond the buffer is cut short rather than written past it.
-  const int length = std::snprintf(printed.data(), printed.size(), flags.text.data(), value);
-  if (length > 0) e.out.append(printed.data(), std::min(static_cast<std::size_t>(length), printed.size() - 1));
+  const int size = std::snprintf(printed.data(), printed.size(), format.data(), value);
+  if (size <= 0) return;
+  const auto count = static_cast<std::size_t>(size);
+  if (count < printed.size()) {
+    e.out.append(printed.data(), count);
+    return;
+  }
+  const std::size_t start = e.out.size();
+  e.out.resize(start + count + 1);
+  std::snprintf(e.out.data() + start, count + 1, format.data(), value);
+  e.out.resize(start + count);
 }
 
 void printNumber(Expansion& e, const FormatFlags& flags, char conversion, int value) {
@@ -99,23 +148,21 @@ void printNumber(Expansion& e, const FormatFlags& flags, char conversion, int va
   print(e, flags, conversion, value);
 }
 
-void binary(Expansion& e, char operation) {
-  const int second = e.pop();
-  const int first = e.pop();
+int binary(char operation, int first, int second) {
   switch (operation) {
-    case '+': e.push(first + second); break;
-    case '-': e.push(first - second); break;
-    case '*': e.push(first * second); break;
-    case '/': e.push(second != 0 ? first / second : 0); break;
-    case 'm': e.push(second != 0 ? first % second : 0); break;
-    case '&': e.push(first & second); break;
-    case '|': e.push(first | second); break;
-    case '^': e.push(first ^ second); break;
-    case '=': e.push(first == second); break;
-    case '<': e.push(first < second); break;
-    case '>': e.push(first > second); break;
-    case 'A': e.push(first && second); break;
-    case 'O': e.push(first || second); break;
+    case '+': return sum(first, second);
+    case '-': return difference(first, second);
+    case '*': return product(first, second);
+    case '/': return dividable(first, second) ? first / second : 0;
+    case 'm': return dividable(first, second) ? first % second : 0;
+    case '&': return first & second;
+    case '|': return first | second;
+    case '^': return first ^ second;
+    case '=': return first == second;
+    case '<': return first < second;
+    case '>': return first > second;
+    case 'A': return first && second;
+    default: return first || second;  // 'O'
   }
 }
 
@@ -126,10 +173,19 @@ int* variable(Expansion& e, char name) {
 }
 
 void constant(Expansion& e) {
-  int number = 0;
-  while (e.at < e.text.size() && e.text[e.at] >= '0' && e.text[e.at] <= '9') number = number * 10 + (e.take() - '0');
+  unsigned number = 0;
+  while (e.at < e.text.size() && e.text[e.at] >= '0' && e.text[e.at] <= '9') {
+    number = number * 10 + static_cast<unsigned>(e.take() - '0');
+  }
   e.take();  // the closing brace
-  e.push(number);
+  e.push(wrapped(number));
+}
+
+void incrementFirstTwo(Expansion& e) {
+  if (e.incremented) return;
+  e.incremented = true;
+  e.parameters[0] = sum(e.parameters[0], 1);
+  e.parameters[1] = sum(e.parameters[1], 1);
 }
 
 // One % code, its % already taken.
@@ -141,8 +197,8 @@ void code(Expansion& e) {
     case 'd': case 'o': case 'x': case 'X': printNumber(e, flags, c, e.pop()); break;
     // A NUL would end the string where terminals take C strings: 0200 in its place.
     case 'c': {
-      const int character = e.pop();
-      e.out += character == 0 ? '\200' : static_cast<char>(character);
+      const auto character = static_cast<char>(e.pop());
+      e.out += character == '\0' ? '\200' : character;
       break;
     }
     case 's': e.pop(); print(e, flags, 's', ""); break;
@@ -158,26 +214,37 @@ void code(Expansion& e) {
     case '{': constant(e); break;
     case '!': e.push(!e.pop()); break;
     case '~': e.push(~e.pop()); break;
-    case 'i': ++e.parameters[0]; ++e.parameters[1]; break;
+    case 'i': incrementFirstTwo(e); break;
     case 't': if (e.pop() == 0) skipPast(e, true); break;
     case 'e': skipPast(e, false); break;
     case '?': case ';': break;
     default:
-      if (c != '\0' && std::string_view("+-*/m&|^=<>AO").find(c) != std::string_view::npos) binary(e, c);
+      if (c != '\0' && std::string_view("+-*/m&|^=<>AO").find(c) != std::string_view::npos) {
+        const int second = e.pop();
+        const int first = e.pop();
+        e.push(binary(c, first, second));
+      }
       break;
   }
 }
 
+// Termcap's strings take their parameters from the stack, the first on top;
+// its %i counts them from 1 before any is taken.
+void pushForTermcap(Expansion& e, std::size_t count) {
+  if (e.text.find("%i") != std::string_view::npos) incrementFirstTwo(e);
+  for (std::size_t i = count; i > 0; --i) e.push(e.parameters[i - 1]);
+}
+
 }  // namespace
 
-std::string withParameters(std::string_view capability, std::span<const int> parameters) {
+std::optional<std::string> withParameters(std::string_view capability, std::span<const int> parameters) {
   Expansion e;
   e.text = capability;
-  std::size_t index = 0;
-  for (const int parameter : parameters) {
-    if (index < e.parameters.size()) e.parameters[index++] = parameter;
-  }
+  const std::size_t count = std::min(parameters.size(), e.parameters.size());
+  std::copy_n(parameters.begin(), count, e.parameters.begin());
+  if (capability.find("%p") == std::string_view::npos) pushForTermcap(e, count);
   while (e.at < e.text.size()) {
+    if (e.out.size() > longestExpansion) return std::nullopt;
     const char c = e.take();
     if (c == '%') {
       code(e);
@@ -185,7 +252,8 @@ std::string withParameters(std::string_view capability, std::span<const int> par
       e.out += c;
     }
   }
-  return e.out;
+  if (e.out.size() > longestExpansion) return std::nullopt;
+  return std::move(e.out);
 }
 
 }  // namespace quimbrel

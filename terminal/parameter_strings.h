@@ -4,16 +4,28 @@
 // %; choose, and so on. Done here rather than by the terminfo library,
 // whose general expansion costs a few thousand instructions a string: the
 // renderer weighs several moves for every run it draws.
+//
+// The strings come from a terminal description anyone can write, so the
+// expansion is bounded: arithmetic wraps, division by 0 gives 0, a width or
+// precision over 10,000 is dropped as the terminfo library drops it, and
+// an expansion longer than any terminal's string is refused.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace quimbrel {
 
-// Strings in the terminfo manner, which push each parameter they use (%p);
-// numbers only: a %s or %l, which would take a string parameter, sees an
-// empty string. Padding marks ($<...>) are left in.
-std::string withParameters(std::string_view capability, std::span<const int> parameters);
+// Far beyond the longest string a terminal takes, and within the widths
+// the language allows.
+inline constexpr std::size_t longestExpansion = 16384;
+
+// Numbers only: a %s or %l, which would take a string parameter, sees an
+// empty string. A string that pushes no parameter (%p) is in the manner of
+// termcap: its codes take the parameters from the stack in order. Padding
+// marks ($<...>) are left in. nullopt where the expansion would be longer
+// than longestExpansion.
+std::optional<std::string> withParameters(std::string_view capability, std::span<const int> parameters);
 
 }  // namespace quimbrel

@@ -42,13 +42,18 @@ std::string padded(const std::string& text) {
   return out;
 }
 
-// A string that names no parameter (%p) is in the manner of termcap, which
-// takes them from the stack as it goes: the terminfo library fills those in.
+// A refused expansion (longer than any terminal's string) sends nothing.
 std::string filled(const std::string& capability, int first, int second) {
-  const bool termcapManner = capability.find('%') != std::string::npos && capability.find("%p") == std::string::npos;
-  if (termcapManner) return tiparm(capability.c_str(), first, second);
   const int parameters[] = {first, second};
-  return withParameters(capability, parameters);
+  return withParameters(capability, parameters).value_or(std::string());
+}
+
+// A string whose expansion is refused at the far corner of any screen is
+// of no use: the terminal is taken to lack it.
+std::string usable(std::string_view text) {
+  constexpr int farCorner[] = {999, 999};
+  if (text.find('%') != std::string_view::npos && !withParameters(text, farCorner)) return {};
+  return std::string(text);
 }
 
 }  // namespace
@@ -66,7 +71,7 @@ std::string expanded(const std::string& capability, int first, int second) {
 std::optional<TerminalCapabilities> loadTerminfo(const char* terminalType, std::vector<KeyString>* keys) {
   const std::optional<TerminfoEntry> entry = TerminfoEntry::load(terminalType);
   if (!entry) return std::nullopt;
-  const auto text = [&](int which) { return std::string(entry->string(which)); };
+  const auto text = [&](int which) { return usable(entry->string(which)); };
   namespace t = terminfo;
   TerminalCapabilities c;
   c.clearScreen = text(t::clearScreen);
@@ -90,8 +95,8 @@ std::optional<TerminalCapabilities> loadTerminfo(const char* terminalType, std::
   c.hideCursor = text(t::cursorInvisible);
   c.normalCursor = text(t::cursorNormal);
   c.veryVisibleCursor = text(t::cursorVisible);
-  c.setCursorStyle = std::string(entry->extendedString("Ss"));
-  c.resetCursorStyle = std::string(entry->extendedString("Se"));
+  c.setCursorStyle = usable(entry->extendedString("Ss"));
+  c.resetCursorStyle = usable(entry->extendedString("Se"));
   c.enterLineDrawing = text(t::enterAltCharsetMode);
   c.exitLineDrawing = text(t::exitAltCharsetMode);
   c.lineDrawingPairs = text(t::acsChars);

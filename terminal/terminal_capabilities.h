@@ -65,14 +65,17 @@ struct TerminalCapabilities {
 };
 
 // The capabilities of `terminalType` from the terminfo database, nullopt
-// when it has no entry. With `keys`, the entry's key strings go there too,
-// from the same reading. The terminal itself is not asked anything: LINES
-// and COLUMNS, or else the entry's size, are the defaults for a terminal
-// that does not know its own.
+// when it has no entry. A string whose expansion is refused where the
+// cursor goes farthest is left out, as if the entry lacked it. With
+// `keys`, the entry's key strings go there too, from the same reading.
+// The terminal itself is not asked anything: LINES and COLUMNS, or else
+// the entry's size, are the defaults for a terminal that does not know its
+// own.
 std::optional<TerminalCapabilities> loadTerminfo(const char* terminalType, std::vector<KeyString>* keys = nullptr);
 
 // A capability's bytes as sent, its padding marks taken out; with
-// parameters, filled in. Empty for an empty capability.
+// parameters, filled in. Empty for an empty capability, and for one whose
+// expansion is refused as longer than any terminal's string.
 std::string expanded(const std::string& capability);
 std::string expanded(const std::string& capability, int parameter);
 std::string expanded(const std::string& capability, int first, int second);
