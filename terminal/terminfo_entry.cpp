@@ -57,8 +57,11 @@ struct TerminfoEntry::Reader {
 
 namespace {
 
+// Only a regular file is an entry; the open must not wait for a FIFO's
+// writer or a device, so it does not block, and what it opened is looked
+// at before anything is read.
 std::optional<std::string> fileContents(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
   struct stat status {};
   std::optional<std::string> bytes;

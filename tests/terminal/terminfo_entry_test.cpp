@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "installed_entries.h"
@@ -125,9 +126,14 @@ TEST_F(TerminfoSearch, NamesThatAreNoEntryAndFilesThatAreNone) {
   }
   truncated.resize(truncated.size() / 2);
   std::ofstream(folder_ / "own" / "z" / "zz-cut", std::ios::binary) << truncated;
+  // A FIFO without a writer would hold an open that waits for one.
+  ASSERT_EQ(mkfifo((folder_ / "own" / "z" / "zz-fifo").c_str(), 0644), 0);
+  fs::create_directories(folder_ / "own" / "z" / "zz-folder");
+  fs::create_symlink("/dev/zero", folder_ / "own" / "z" / "zz-device");
   setenv("TERMINFO", in("own").c_str(), 1);
   EXPECT_TRUE(TerminfoEntry::load("zz-good"));
-  for (const char* name : {"zz-text", "zz-cut", "zz-missing", "", ".", "..", "z/zz-good"}) {
+  for (const char* name :
+       {"zz-text", "zz-cut", "zz-fifo", "zz-folder", "zz-device", "zz-missing", "", ".", "..", "z/zz-good"}) {
     EXPECT_FALSE(TerminfoEntry::load(name)) << name;
   }
 }
