@@ -157,6 +157,7 @@ int run() {
   // After any other ending the shell's prompt goes below what is shown.
   if (terminal) terminal->giveBack(outcome.screenCleared ? CursorLeft::AsShown : CursorLeft::OnCleanLine);
   if (outcome.error) nameTheCause(*outcome.error);
+  if (terminal && !terminal->notice().empty()) std::fprintf(stderr, "%s\n", terminal->notice().c_str());
   return 0;
 }
 

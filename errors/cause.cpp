@@ -80,24 +80,6 @@ constexpr Words causeWords[] = {
     {Failure::PdfNotMade, "printer {on} takes PDF, and the envelope could not be made one ({why}); its job is cancelled"},
 };
 
-constexpr std::size_t longestSubject = 80;
-
-std::string escaped(std::string_view subject) {
-  std::string text;
-  for (const char c : subject.substr(0, longestSubject)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      text += c;
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(byte));
-      text += hex;
-    }
-  }
-  if (subject.size() > longestSubject) text += "...";
-  return text;
-}
-
 void replace(std::string& text, std::string_view mark, const std::string& by) {
   const std::size_t at = text.find(mark);
   if (at != std::string::npos) text.replace(at, mark.size(), by);
@@ -107,8 +89,8 @@ std::string wordsOf(const Cause& cause) {
   for (const Words& words : causeWords) {
     if (words.failure != cause.failure) continue;
     std::string text(words.text);
-    replace(text, "{on}", escaped(cause.subject));
-    replace(text, "{why}", escaped(cause.reason));
+    replace(text, "{on}", shownSafely(cause.subject));
+    replace(text, "{why}", shownSafely(cause.reason));
     return text;
   }
   return "unknown failure";
@@ -123,6 +105,23 @@ std::string_view subjectOf(Step step) {
 }
 
 }  // namespace
+
+std::string shownSafely(std::string_view outside) {
+  constexpr std::size_t longest = 80;
+  std::string text;
+  for (const char c : outside.substr(0, longest)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      text += c;
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(byte));
+      text += hex;
+    }
+  }
+  if (outside.size() > longest) text += "...";
+  return text;
+}
 
 std::string midSentence(std::string text) {
   // Only a capital followed by a small letter: "EOF" or "I/O" stay as they are.

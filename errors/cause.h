@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace quimbrel {
@@ -72,6 +73,11 @@ struct Cause {
 std::string systemText(int errorNumber);
 // The same for a text the system gave in another way (a name lookup).
 std::string midSentence(std::string text);
+
+// A text from outside (a file's bytes, a variable of the environment) as
+// it may stand in a line for the user's terminal: its control and
+// non-ASCII bytes and the backslash as \xHH, cut after 80 bytes.
+std::string shownSafely(std::string_view text);
 
 // The line for standard error, without its line end: "quimbrel: " and the
 // words of the cause; without a cause, the failing step's subject and the

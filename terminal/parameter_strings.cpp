@@ -25,6 +25,7 @@ struct Expansion {
   std::array<int, 26> lowerVariables{};
   std::array<int, 26> upperVariables{};
   std::string out;
+  bool refused = false;
 
   // Past the end of the text: nothing.
   char take() { return at < text.size() ? text[at++] : '\0'; }
@@ -107,10 +108,8 @@ std::size_t appendNumber(std::array<char, 24>& text, std::size_t length, int num
                                   text.data());
 }
 
-// A number, or the empty string that stands for a string parameter, at
-// most widestField and a sign wide.
-template <typename Value>
-void print(Expansion& e, const FormatFlags& flags, char conversion, Value value) {
+// A number, at most widestField and a sign wide.
+void print(Expansion& e, const FormatFlags& flags, char conversion, int value) {
   std::array<char, 24> format{'%'};
   std::size_t length = 1;
   for (const auto& [set, mark] : {std::pair{flags.alternate, '#'}, std::pair{flags.space, ' '},
@@ -201,8 +200,8 @@ void code(Expansion& e) {
       e.out += character == '\0' ? '\200' : character;
       break;
     }
-    case 's': e.pop(); print(e, flags, 's', ""); break;
-    case 'l': e.pop(); e.push(0); break;
+    // A string parameter, where the program gives only numbers.
+    case 's': case 'l': e.refused = true; break;
     case 'p': {
       const char digit = e.take();
       if (digit >= '1' && digit <= '9') e.push(e.parameters[static_cast<std::size_t>(digit - '1')]);
@@ -243,16 +242,16 @@ std::optional<std::string> withParameters(std::string_view capability, std::span
   const std::size_t count = std::min(parameters.size(), e.parameters.size());
   std::copy_n(parameters.begin(), count, e.parameters.begin());
   if (capability.find("%p") == std::string_view::npos) pushForTermcap(e, count);
-  while (e.at < e.text.size()) {
-    if (e.out.size() > longestExpansion) return std::nullopt;
+  while (e.at < e.text.size() && !e.refused) {
     const char c = e.take();
     if (c == '%') {
       code(e);
     } else {
       e.out += c;
     }
+    e.refused = e.refused || e.out.size() > longestExpansion;
   }
-  if (e.out.size() > longestExpansion) return std::nullopt;
+  if (e.refused) return std::nullopt;
   return std::move(e.out);
 }
 

@@ -21,11 +21,11 @@ namespace quimbrel {
 // the language allows.
 inline constexpr std::size_t longestExpansion = 16384;
 
-// Numbers only: a %s or %l, which would take a string parameter, sees an
-// empty string. A string that pushes no parameter (%p) is in the manner of
-// termcap: its codes take the parameters from the stack in order. Padding
-// marks ($<...>) are left in. nullopt where the expansion would be longer
-// than longestExpansion.
+// Numbers only: a string that takes a string parameter (%s, %l) is
+// refused (nullopt), as is one whose expansion would be longer than
+// longestExpansion. A string that pushes no parameter (%p) is in the
+// manner of termcap: its codes take the parameters from the stack in
+// order. Padding marks ($<...>) are left in.
 std::optional<std::string> withParameters(std::string_view capability, std::span<const int> parameters);
 
 }  // namespace quimbrel

@@ -15,7 +15,9 @@
 #include <unistd.h>
 
 #include "errors/abnormal_end.h"
+#include "errors/cause.h"
 #include "errors/signals.h"
+#include "terminal/builtin_description.h"
 #include "terminal/locale_encoding.h"
 
 namespace quimbrel {
@@ -41,17 +43,30 @@ bool noColourRequested() {
   return value != nullptr && *value != '\0';
 }
 
-TerminalCapabilities capabilitiesOf(std::vector<KeyString>& keys) {
+struct Description {
+  TerminalCapabilities capabilities;
+  std::string notice;  // for the end, where the description is the built-in one
+};
+
+// TERM comes from outside, and is shown as every outside text is.
+Description descriptionOf(std::vector<KeyString>& keys) {
   const char* type = std::getenv("TERM");
   if (type == nullptr || *type == '\0') throw setupError("TERM is not set");
-  std::optional<TerminalCapabilities> capabilities = loadTerminfo(type, &keys);
-  if (!capabilities) throw setupError("no terminfo entry for TERM '" + std::string(type) + "'");
-  if (capabilities->cursorAddress.empty()) {
-    throw setupError("terminal type '" + std::string(type) + "' cannot place the cursor");
+  Description description;
+  if (std::optional<TerminalCapabilities> found = loadTerminfo(type, &keys)) {
+    description.capabilities = std::move(*found);
+    description.capabilities.utf8 = localeIsUtf8();
+  } else {
+    description.capabilities = builtInDescription();
+    description.notice = "quimbrel: no terminfo entry for TERM '" + shownSafely(type) +
+                         "': drawn as a common terminal; to install its description, run `infocmp -x > term.src` "
+                         "where the terminal runs, then `tic -x term.src` here";
   }
-  capabilities->utf8 = localeIsUtf8();
-  capabilities->colourAllowed = !noColourRequested();
-  return *capabilities;
+  if (description.capabilities.cursorAddress.empty()) {
+    throw setupError("terminal type '" + shownSafely(type) + "' cannot place the cursor");
+  }
+  description.capabilities.colourAllowed = !noColourRequested();
+  return description;
 }
 
 // Keys arrive one by one and unchanged: no signals from Ctrl-C or Ctrl-Z,
@@ -117,14 +132,15 @@ std::unique_ptr<Terminal> Terminal::openControlling(TextConsole& model) {
 std::unique_ptr<Terminal> Terminal::adopt(int fd, TextConsole& model) {
   DescriptorGuard guard{fd};
   std::vector<KeyString> keys;
-  TerminalCapabilities capabilities = capabilitiesOf(keys);
+  Description description = descriptionOf(keys);
   termios found{};
   if (tcgetattr(fd, &found) != 0) throw setupError("cannot read the terminal modes", errno);
-  capabilities.carriageReturnKept = keepsCarriageReturns(found);
-  capabilities.newLineReturns = returnsOnNewLine(found);
+  description.capabilities.carriageReturnKept = keepsCarriageReturns(found);
+  description.capabilities.newLineReturns = returnsOnNewLine(found);
   // Output that would block waits in poll, where a termination ends it.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  std::unique_ptr<Terminal> terminal(new Terminal(fd, model, found, std::move(capabilities), keys));
+  std::unique_ptr<Terminal> terminal(new Terminal(fd, model, found, std::move(description.capabilities), keys));
+  terminal->notice_ = std::move(description.notice);
   guard.released = true;
   if (!terminal->enterRawMode()) throw setupError("cannot set the terminal modes", errno);
   terminal->askCursorStyle();

@@ -15,7 +15,7 @@ struct termios;
 
 namespace quimbrel {
 
-// The terminal cannot be used (no terminfo entry for TERM, termios refused);
+// The terminal cannot be used (TERM unset, termios refused);
 // what() is one line naming the problem.
 struct TerminalSetupError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -45,6 +45,9 @@ class Terminal final : public Display {
   // said it had at the start (else its normal shape), the cursor left as
   // `left` says. Safe to call twice.
   void giveBack(CursorLeft left = CursorLeft::OnCleanLine);
+  // The line for standard error once the program has ended, where TERM
+  // had no entry and the built-in description drew instead; else empty.
+  const std::string& notice() const { return notice_; }
 
  private:
   Terminal(int fd, TextConsole& model, const termios& found, TerminalCapabilities capabilities,
@@ -66,6 +69,7 @@ class Terminal final : public Display {
   bool givenBack_ = false;
   bool cursorStyleAsked_ = false;
   int abnormalEndRegistration_ = -1;
+  std::string notice_;
 };
 
 }  // namespace quimbrel

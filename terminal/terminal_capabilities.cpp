@@ -14,16 +14,6 @@
 namespace quimbrel {
 namespace {
 
-// LINES and COLUMNS stand in for a size the terminal does not tell, as
-// for every terminfo program: a whole positive number.
-int sizeFromEnvironment(const char* name, int fromEntry) {
-  const char* text = std::getenv(name);
-  if (text == nullptr || *text == '\0') return fromEntry;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 0);
-  return *end == '\0' && value > 0 && value <= std::numeric_limits<int>::max() ? static_cast<int>(value) : fromEntry;
-}
-
 thread_local std::string* tputsTarget = nullptr;
 
 int appendToTarget(int byte) {
@@ -57,6 +47,15 @@ std::string usable(std::string_view text) {
 }
 
 }  // namespace
+
+// A whole positive number, as for every terminfo program.
+int sizeFromEnvironment(const char* name, int fromEntry) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return fromEntry;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 0);
+  return *end == '\0' && value > 0 && value <= std::numeric_limits<int>::max() ? static_cast<int>(value) : fromEntry;
+}
 
 std::string expanded(const std::string& capability) { return padded(capability); }
 

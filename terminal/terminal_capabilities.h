@@ -73,6 +73,10 @@ struct TerminalCapabilities {
 // own.
 std::optional<TerminalCapabilities> loadTerminfo(const char* terminalType, std::vector<KeyString>* keys = nullptr);
 
+// LINES or COLUMNS, which stand in for a size the terminal does not tell;
+// `fromEntry` where the variable is not set to a size.
+int sizeFromEnvironment(const char* name, int fromEntry);
+
 // A capability's bytes as sent, its padding marks taken out; with
 // parameters, filled in. Empty for an empty capability, and for one whose
 // expansion is refused as longer than any terminal's string.

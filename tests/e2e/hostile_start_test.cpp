@@ -135,13 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Start, ClosedStreamsTest, ::testing::ValuesIn(closedStr
 TEST_F(HostileStartTest, WithoutAControllingTerminalTheTerminalOfTheStreamsIsUsed) {
   LaunchOptions options = programOptions();
   options.terminalControls = false;
-  PtySession& s = startProgram(options);
-  typeAddress(s, sampleAddress);
-  press(s, "y");
-  waitForAnotherEnvelope(s);
-  s.type("n");
-  expectTerminalAsFound(s, s.waitForExit());
-  EXPECT_EQ(printable(s.printerBytes()), printable(sampleJob));
+  expectSampleEnvelopeThenEnd(startProgram(options));
 }
 
 }  // namespace

@@ -131,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, EditTest, ::testing::ValuesIn(editCases),
 // A long line edited at its front, in its middle and at its end, drawn
 // through each terminal type's own strings: xterm's repeats, erases and
 // shifts cells; the Linux console's has no repeat; screen's has neither
-// repeat nor erase, and erases in the terminal's own colours.
+// repeat nor erase, and erases in the terminal's own colours; a type
+// without an entry is drawn by the built-in description.
 class LongLineTest : public LineEditorTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(LongLineTest, EditsAnywhereInTheLineShowTheLineCellForCell) {
@@ -173,7 +174,7 @@ TEST_P(LongLineTest, EditsAnywhereInTheLineShowTheLineCellForCell) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, LongLineTest, ::testing::Values("xterm-256color", "linux", "screen"),
+INSTANTIATE_TEST_SUITE_P(Terminals, LongLineTest, ::testing::Values("xterm-256color", "linux", "screen", "quimbrel-no-entry"),
                          [](const auto& info) {
                            std::string name = info.param;
                            std::replace(name.begin(), name.end(), '-', '_');

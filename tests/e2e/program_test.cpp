@@ -147,4 +147,13 @@ void ProgramTest::expectTerminalAsFound(PtySession& session, const ExitStatus& s
   EXPECT_FALSE(session.screen().altScreenEverEntered());
 }
 
+void ProgramTest::expectSampleEnvelopeThenEnd(PtySession& session) {
+  typeAddress(session, sampleAddress);
+  press(session, "y");
+  waitForAnotherEnvelope(session);
+  session.type("n");
+  expectTerminalAsFound(session, session.waitForExit());
+  EXPECT_EQ(printable(session.printerBytes()), printable(sampleJob));
+}
+
 }  // namespace quimbrel::e2e

@@ -63,6 +63,9 @@ class ProgramTest : public SessionTest {
   static void answerKeyPrompt(PtySession& session);
   static void expectEndAfterKey(PtySession& session);
   static void expectTerminalAsFound(PtySession& session, const ExitStatus& status);
+  // From the form awaiting line 1: sampleAddress typed, Y, then N at
+  // "Another Envelope": its job whole, the end with the terminal as found.
+  static void expectSampleEnvelopeThenEnd(PtySession& session);
 
  protected:
   // Starts the program and waits for the form to await line 1.

@@ -108,10 +108,7 @@ TEST(ParameterStrings, TheWholeLanguage) {
       {"%'A'%c%p1%c%{0}%c", {66}, "AB\200"},
       {"%d%d", {}, "00"},
       {"100%%", {}, "100%"},
-      {"%p1%l%d[%p1%5s]", {7}, "0[     ]"},
       {"%z%p1%d%", {3}, "3"},
-      // A string parameter with a width beyond any: the flags dropped, nothing printed.
-      {"[%p1%444444444s]", {7}, "[]"},
       {"%p1%c%p2%c", {256, 0x141}, "\200A"},
       // Arithmetic wraps; dividing by 0, or the least number by -1, gives 0.
       {"%{2147483647}%~%{0}%{1}%-%/%d", {}, "0"},
@@ -126,6 +123,15 @@ TEST(ParameterStrings, TheWholeLanguage) {
       {"%{7}%d %d %d", {5, 3}, "7 5 3"},
   };
   for (const Case& c : cases) EXPECT_EQ(withParameters(c.text, c.parameters), c.expected) << c.text;
+}
+
+// The program gives numbers only: a string parameter makes the string
+// unusable, whatever its width.
+TEST(ParameterStrings, AStringParameterIsRefused) {
+  const int parameters[] = {7};
+  for (const char* text : {"%p1%s", "%p1%l%d", "[%p1%444444444s]", "%p1%:-16s", "%?%p1%t%p1%s%;"}) {
+    EXPECT_FALSE(withParameters(text, parameters)) << text;
+  }
 }
 
 // However long a description's string, its expansion stops at a length no

@@ -226,7 +226,6 @@ TEST(Terminal, SetupFailuresNameTheProblemAndLeaveTheTerminalAlone) {
   };
   const std::vector<Case> cases = {
       {nullptr, "quimbrel: TERM is not set"},
-      {"quimbrel-no-such-terminal", "quimbrel: no terminfo entry for TERM 'quimbrel-no-such-terminal'"},
       {"dumb", "quimbrel: terminal type 'dumb' cannot place the cursor"},
   };
   for (const Case& c : cases) {
@@ -244,6 +243,33 @@ TEST(Terminal, SetupFailuresNameTheProblemAndLeaveTheTerminalAlone) {
     EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "the descriptor is closed";
     EXPECT_TRUE(sameModes(pty.modes(), found));
     EXPECT_EQ(pty.drain(), "");
+  }
+}
+
+// A type without an entry is drawn by the built-in description, in UTF-8
+// whatever the locale, and leaves its notice for the end with TERM shown
+// as every outside text is; a type with one leaves none.
+TEST(Terminal, ATypeWithoutAnEntryIsDrawnByTheBuiltInDescription) {
+  const UsualEnvironment environment;
+  const ScopedVariable locale("LC_ALL", "C");
+  for (const char* term : {"x\x1b]0;PWN\ay", "xterm-256color"}) {
+    const ScopedVariable type("TERM", term);
+    PseudoTerminal pty(25, 80);
+    TextConsole model;
+    auto terminal = Terminal::adopt(pty.openTerminalSide(), model);
+    const bool builtIn = std::string_view(term) != "xterm-256color";
+    EXPECT_EQ(terminal->notice(),
+              builtIn ? "quimbrel: no terminfo entry for TERM 'x\\x1B]0;PWN\\x07y': drawn as a common terminal; to "
+                        "install its description, run `infocmp -x > term.src` where the terminal runs, then "
+                        "`tic -x term.src` here"
+                      : "");
+    drawForm(model);
+    terminal->present();
+    VirtualTerminal screen(25, 80, true);
+    screen.feed(pty.drain());
+    const ShownCell body = screen.cell(10, 3);
+    EXPECT_EQ(screen.cell(6, 64).character, U'\u2500') << term;
+    EXPECT_EQ(body.character, builtIn ? U'\u2588' : U' ') << term;
   }
 }
 
