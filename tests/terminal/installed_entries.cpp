@@ -8,11 +8,12 @@
 namespace quimbrel::testing {
 namespace {
 
+// A refused entry is still read and kept as the current terminal.
 bool libraryTakes(const std::string& name) {
   int status = 0;
-  if (setupterm(name.c_str(), -1, &status) != 0) return false;
-  del_curterm(set_curterm(nullptr));
-  return true;
+  const bool taken = setupterm(name.c_str(), -1, &status) == 0;
+  if (TERMINAL* read = set_curterm(nullptr)) del_curterm(read);
+  return taken;
 }
 
 }  // namespace
