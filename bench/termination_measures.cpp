@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "bench/measures.h"
 #include "bench/pty_program.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/support/print_servers.h"
 
 namespace quimbrel::bench {
 namespace {
@@ -30,11 +32,26 @@ void awaitText(PtySession& s, const std::string& text) {
   s.waitUntil([&] { return showsText(s, text); }, text);
 }
 
+// What a run needs beside the program, set in its options (a server, a
+// variable), and kept as long as the run lasts.
+using RunNeeds = std::shared_ptr<void> (*)(e2e::LaunchOptions& options);
+
+std::shared_ptr<void> nothingMore(e2e::LaunchOptions&) { return nullptr; }
+
+// An IPP printer that answers every request with a redirect, which the
+// print system's library sends again without end.
+std::shared_ptr<void> redirectingPrinter(e2e::LaunchOptions& options) {
+  auto server = std::make_shared<testing::HostileIppServer>(testing::HostileIppServer::Answer::RedirectLoop);
+  options.environment["LPT1"] = server->uri();
+  return server;
+}
+
 // How a run gets to the point where it waits.
 struct WaitingPoint {
   const char* name;
   bool withSettings;
   void (*reach)(PtySession& s);
+  RunNeeds needs = nothingMore;
 };
 
 void awaitForm(PtySession& s) { awaitText(s, "#1 -----> "); }
@@ -60,6 +77,13 @@ const WaitingPoint waitingPoints[] = {
        awaitForm(s);
        s.stallTerminal();
      }},
+    {"IPP redirect loop", true,
+     [](PtySession& s) {
+       awaitConfirmation(s);
+       s.type("y");
+       s.waitQuiet();
+     },
+     redirectingPrinter},
     {"key prompt pause", false, [](PtySession& s) { s.waitFor([&] { return showsText(s, "Hit any key"); }, "it"); }},
     {"key prompt", false, [](PtySession& s) { awaitText(s, "Hit any key"); }},
 };
@@ -79,6 +103,7 @@ double timeToExit(const Setup& setup, const WaitingPoint& point, int signal) {
   options.command = {setup.program.string()};
   options.workingDirectory = point.withSettings ? setup.directory : setup.directory / "without-settings";
   options.printerLineRaw = false;
+  const std::shared_ptr<void> kept = point.needs(options);
   PtySession s(options);
   point.reach(s);
   const Clock::time_point sent = Clock::now();
