@@ -1,5 +1,8 @@
 #include "app/dialogue.h"
 
+#include <array>
+#include <string_view>
+
 #include "app/form.h"
 #include "editor/line_editor.h"
 #include "errors/endings.h"
@@ -15,13 +18,16 @@ char readAnswer(Keyboard& keyboard) {
   return toUpperAscii(Text(1, static_cast<char>(characterOf(*key))))[0];
 }
 
+constexpr std::array<std::string_view, std::tuple_size_v<AddressBlock>> linePrompts = {
+    "#1 -----> ", "#2 -----> ", "#3 -----> ", "#4 -----> ", "#5 -----> "};
+
 DialogueState enterAddress(Dialogue& d) {
   drawAddressFields(d.console);
   d.console.setColours(blackOnGrey);
   for (int k = 1; k <= 5; ++k) {
     placeAt(d.console, firstAddressRow - 1 + k, promptColumn);
-    const std::string prompt = std::string{'#', static_cast<char>('0' + k)} + " -----> ";
-    d.address[static_cast<std::size_t>(k - 1)] = readLine(d.console, d.keyboard, prompt, enterLineStep(k));
+    const std::size_t line = static_cast<std::size_t>(k - 1);
+    d.address[line] = readLine(d.console, d.keyboard, linePrompts[line], enterLineStep(k));
   }
   return DialogueState::ConfirmPrint;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <span>
+#include <utility>
 
 #include "editor/line_editor_keys.h"
 #include "errors/endings.h"
@@ -300,7 +301,7 @@ std::string editLine(TextConsole& console, Keyboard& keyboard, std::string_view 
     if (perform(editor, binding.action) == Outcome::Accepted) break;
   }
   if (!editor.unseen) console.endLine();
-  return editor.text;
+  return std::move(editor.text);
 }
 
 }  // namespace

@@ -22,16 +22,23 @@ void writeLine(PrinterPieces& lines, std::initializer_list<Piece> pieces) {
 // of 16,777,216 or more gives exactly 16,777,216 empty lines.
 constexpr float emptyLineCounterLimit = 16777216.0f;
 
-void writeEmptyLines(PrinterChannel& channel, float topLines) {
+template <typename LineEnd>
+void writeEmptyLines(float topLines, LineEnd lineEnd) {
   for (float counter = 1.0f; counter <= topLines; counter += 1.0f) {
-    channel.lineEnd(Step::SendEmptyLines);
+    lineEnd();
     if (counter == emptyLineCounterLimit) break;
   }
 }
 
+// Up to this many empty lines are made once with the lines around them
+// (well within the channel's queue, which then sends the job as before).
+constexpr float emptyLinesMadeOnce = 512.0f;
+
 }  // namespace
 
-EnvelopeJob::EnvelopeJob(const Settings& settings) : topLines_(settings.topLines) {
+// Where the empty lines are few, every line before the address is made
+// here, so that each envelope appends them in one step.
+EnvelopeJob::EnvelopeJob(const Settings& settings) {
   const bool proportional = settings.fontMode == "PROPORTIONAL";
   writeLine(opening_, {{proportional ? "\x1B(s1P" : "\x1B(s0P", Step::SendSpacing}});
   writeLine(opening_, {{proportional ? "\x1B(s4101T" : "\x1B(s3T", Step::SendTypeface}});
@@ -41,12 +48,16 @@ EnvelopeJob::EnvelopeJob(const Settings& settings) : topLines_(settings.topLines
                        {"1", Step::SendLandscape1},
                        {"O", Step::SendLandscapeO}});
 
+  const bool fewEmptyLines = settings.topLines <= emptyLinesMadeOnce;
+  topLinesEach_ = fewEmptyLines ? 0.0f : settings.topLines;
+  if (fewEmptyLines) writeEmptyLines(settings.topLines, [this] { opening_.lineEnd(Step::SendEmptyLines); });
+  PrinterPieces& marginLine = fewEmptyLines ? opening_ : margin_;
   const Text margin = numberText(settings.leftMargin);
-  writeLine(margin_, {{"\x1B", Step::SendMarginEsc},
-                      {"&", Step::SendMarginAmpersand},
-                      {"a", Step::SendMarginA},
-                      {margin, Step::SendMarginNumber},
-                      {"L", Step::SendMarginL}});
+  writeLine(marginLine, {{"\x1B", Step::SendMarginEsc},
+                          {"&", Step::SendMarginAmpersand},
+                          {"a", Step::SendMarginA},
+                          {margin, Step::SendMarginNumber},
+                          {"L", Step::SendMarginL}});
 
   writeLine(closing_, {{"\x1B", Step::SendEjectEsc},
                        {"&", Step::SendEjectAmpersand},
@@ -61,7 +72,7 @@ EnvelopeJob::EnvelopeJob(const Settings& settings) : topLines_(settings.topLines
 void EnvelopeJob::print(const AddressBlock& address, PrinterChannel& channel) const {
   channel.beginJob();
   channel.writeLines(opening_);
-  writeEmptyLines(channel, topLines_);
+  writeEmptyLines(topLinesEach_, [&channel] { channel.lineEnd(Step::SendEmptyLines); });
   channel.writeLines(margin_);
   for (int k = 1; k <= 5; ++k) {
     channel.writeLine(address[static_cast<std::size_t>(k - 1)], sendAddressStep(k));

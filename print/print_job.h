@@ -24,10 +24,12 @@ class EnvelopeJob {
   void print(const AddressBlock& address, PrinterChannel& channel) const;
 
  private:
-  PrinterPieces opening_;  // spacing, typeface, landscape
-  // The empty lines are written for each envelope: a count of millions is
-  // not to be held in memory.
-  float topLines_;
+  // Spacing, typeface, landscape; the empty lines and the margin too
+  // where the empty lines are few.
+  PrinterPieces opening_;
+  // Many empty lines are written for each envelope (a count of millions is
+  // not to be held in memory), then the margin.
+  float topLinesEach_;
   PrinterPieces margin_;
   PrinterPieces closing_;  // eject, reset
 };

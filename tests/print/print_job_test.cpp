@@ -56,7 +56,8 @@ TEST(PrintEnvelope, EmptyLinesAreTheWholeNumberOfTopLinesFromOne) {
     float topLines;
     int emptyLines;
   } cases[] = {{0.0f, 0}, {-3.0f, 0}, {0.75f, 0}, {0.99999994f, 0}, {1.0f, 1},
-               {2.5f, 2}, {3.0f, 3}, {40.999996f, 40}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+               {2.5f, 2}, {3.0f, 3}, {40.999996f, 40}, {512.0f, 512}, {513.5f, 513},
+               {std::numeric_limits<float>::quiet_NaN(), 0}};
   for (const auto& c : cases) {
     ExpectedJob job;
     job.emptyLines = c.emptyLines;
