@@ -29,7 +29,8 @@ namespace {
 
 std::unique_ptr<Keyboard> makeKeyboard(Terminal* terminal, Display& display) {
   if (terminal && isatty(STDIN_FILENO)) {
-    return std::make_unique<TerminalKeyboard>(terminal->inputFd(), display, terminal->keyDecoder());
+    return std::make_unique<TerminalKeyboard>(terminal->inputFd(), display, terminal->keyDecoder(),
+                                              terminal->typedAhead());
   }
   return std::make_unique<RedirectedKeyboard>(STDIN_FILENO, display);
 }

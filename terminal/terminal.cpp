@@ -70,12 +70,12 @@ Description descriptionOf(std::vector<KeyString>& keys) {
 }
 
 // Keys arrive one by one and unchanged: no signals from Ctrl-C or Ctrl-Z,
-// no flow control, no echo, CR stays CR. Output processing is left as
-// found; the renderer sends no line ends.
+// no flow control, no echo, CR stays CR and LF stays LF. Output processing
+// is left as found; the renderer sends no line ends.
 termios rawModeOf(const termios& found) {
   termios raw = found;
   raw.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
-  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
@@ -86,6 +86,16 @@ termios rawModeOf(const termios& found) {
 // sequences), would send the cursor elsewhere.
 bool keepsCarriageReturns(const termios& modes) {
   return (modes.c_oflag & OPOST) == 0 || (modes.c_oflag & (OCRNL | ONOCR)) == 0;
+}
+
+// The bytes waiting when raw mode began were converted as `found` says:
+// with ICRNL an Enter is a line feed (and with INLCR too, a line feed a
+// carriage return). A dropped carriage return (IGNCR) is lost for good.
+TypedAhead typedAheadOf(int fd, const termios& found) {
+  int waiting = 0;
+  if (ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= 0) return {};
+  const bool returnsConverted = (found.c_iflag & ICRNL) != 0 && (found.c_iflag & IGNCR) == 0;
+  return {static_cast<std::size_t>(waiting), returnsConverted, returnsConverted && (found.c_iflag & INLCR) != 0};
 }
 
 bool returnsOnNewLine(const termios& modes) { return (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0; }
@@ -143,6 +153,7 @@ std::unique_ptr<Terminal> Terminal::adopt(int fd, TextConsole& model) {
   terminal->notice_ = std::move(description.notice);
   guard.released = true;
   if (!terminal->enterRawMode()) throw setupError("cannot set the terminal modes", errno);
+  terminal->typedAhead_ = typedAheadOf(fd, found);
   terminal->askCursorStyle();
   return terminal;
 }

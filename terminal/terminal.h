@@ -9,6 +9,7 @@
 #include "console/display.h"
 #include "terminal/frame_renderer.h"
 #include "terminal/key_decoder.h"
+#include "terminal/terminal_keyboard.h"
 #include "console/text_console.h"
 
 struct termios;
@@ -38,6 +39,8 @@ class Terminal final : public Display {
   int inputFd() const;
   // The decoder of the terminal's keys and replies, for its keyboard.
   KeyDecoder& keyDecoder() { return decoder_; }
+  // What was typed before the terminal was taken, for its keyboard.
+  TypedAhead typedAhead() const { return typedAhead_; }
   // One write of the frame; nothing once given back.
   void present() override;
   void handleSignals() override;
@@ -66,6 +69,7 @@ class Terminal final : public Display {
   std::unique_ptr<termios> found_;
   FrameRenderer renderer_;
   KeyDecoder decoder_;
+  TypedAhead typedAhead_;
   bool givenBack_ = false;
   bool cursorStyleAsked_ = false;
   int abnormalEndRegistration_ = -1;

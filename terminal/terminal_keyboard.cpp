@@ -1,5 +1,6 @@
 #include "terminal/terminal_keyboard.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -48,8 +49,8 @@ bool readableNow(int fd) {
   return poll(&watched, 1, 0) > 0 && (watched.revents & readyEvents);
 }
 
-TerminalKeyboard::TerminalKeyboard(int ttyFd, Display& display, KeyDecoder& decoder)
-    : ttyFd_(ttyFd), display_(display), decoder_(decoder) {}
+TerminalKeyboard::TerminalKeyboard(int ttyFd, Display& display, KeyDecoder& decoder, TypedAhead typedAhead)
+    : ttyFd_(ttyFd), display_(display), decoder_(decoder), typedAhead_(typedAhead) {}
 
 std::optional<Key> TerminalKeyboard::waitKey() {
   while (waiting_.empty()) {
@@ -81,10 +82,11 @@ void TerminalKeyboard::discardWaiting() {
   while (readableNow(ttyFd_)) {
     const ssize_t count = read(ttyFd_, bytes.data(), bytes.size());
     if (count <= 0) break;
-    decoder_.decode(std::string_view(bytes.data(), static_cast<std::size_t>(count)));
+    decode(std::span(bytes.data(), static_cast<std::size_t>(count)));
   }
   waiting_.clear();
   tcflush(ttyFd_, TCIFLUSH);
+  typedAhead_.bytes = 0;
   decoder_.discard();
 }
 
@@ -92,12 +94,25 @@ void TerminalKeyboard::readAvailable() {
   std::array<char, 4096> bytes;
   const ssize_t count = read(ttyFd_, bytes.data(), bytes.size());
   if (count > 0) {
-    keep(decoder_.decode(std::string_view(bytes.data(), static_cast<std::size_t>(count))));
+    keep(decode(std::span(bytes.data(), static_cast<std::size_t>(count))));
     return;
   }
   if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
   // End of file or EIO: the terminal has gone away.
   throw QuietEnding{};
+}
+
+std::vector<Key> TerminalKeyboard::decode(std::span<char> bytes) {
+  const std::size_t converted = std::min(typedAhead_.bytes, bytes.size());
+  for (char& byte : bytes.first(converted)) {
+    if (byte == '\n' && typedAhead_.lineFeedWasReturn) {
+      byte = '\r';
+    } else if (byte == '\r' && typedAhead_.returnWasLineFeed) {
+      byte = '\n';
+    }
+  }
+  typedAhead_.bytes -= converted;
+  return decoder_.decode(std::string_view(bytes.data(), bytes.size()));
 }
 
 void TerminalKeyboard::keep(const std::vector<Key>& keys) {

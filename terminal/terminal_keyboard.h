@@ -2,8 +2,10 @@
 // The keyboard of the controlling terminal: its bytes decoded into PC
 // keystrokes, with the waits that both keyboards share.
 
+#include <cstddef>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "console/display.h"
@@ -12,6 +14,15 @@
 
 namespace quimbrel {
 
+// Keys typed before the program took the terminal went through the input
+// conversion it then had: an Enter may wait in its queue as a line feed.
+// The first `bytes` bytes read are turned back to what was typed.
+struct TypedAhead {
+  std::size_t bytes = 0;
+  bool lineFeedWasReturn = false;  // a carriage return was read as a line feed
+  bool returnWasLineFeed = false;  // and a line feed as a carriage return
+};
+
 // The terminal must already be in raw mode, so that every control key
 // arrives as its byte. A hang-up or read error of the terminal throws
 // QuietEnding; SIGINT from outside gives Key{Break}.
@@ -19,7 +30,7 @@ class TerminalKeyboard final : public Keyboard {
  public:
   // The decoder knows the terminal's key strings; it may be shared with
   // whoever reads the terminal's replies after the keyboard.
-  TerminalKeyboard(int ttyFd, Display& display, KeyDecoder& decoder);
+  TerminalKeyboard(int ttyFd, Display& display, KeyDecoder& decoder, TypedAhead typedAhead = {});
 
   std::optional<Key> waitKey() override;
   bool keyWaiting() override;
@@ -28,11 +39,13 @@ class TerminalKeyboard final : public Keyboard {
 
  private:
   void readAvailable();
+  std::vector<Key> decode(std::span<char> bytes);
   void keep(const std::vector<Key>& keys);
 
   int ttyFd_;
   Display& display_;
   KeyDecoder& decoder_;
+  TypedAhead typedAhead_;
   std::deque<Key> waiting_;
 };
 

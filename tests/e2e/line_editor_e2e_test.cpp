@@ -204,6 +204,22 @@ TEST_F(LineEditorTest, TheCursorShapeTellsTheMode) {
 
 // The legend is written in the colours in force and blanked in them; the
 // text and the cursor stay. It outlasts the line and every clear.
+// The terminal had turned the Enter typed before the start into a line
+// feed; it still ends line 1.
+TEST_F(LineEditorTest, KeysTypedBeforeTheStartAreTakenAsTyped) {
+  LaunchOptions options = programOptions();
+  options.typedBeforeStart = "one\rtwo";
+  PtySession& s = launch(options);
+  s.waitUntil([&] { return s.screen().text(13, 34, 3) == "two"; }, "line 2 typed");
+  ExpectedScreen expected = freshForm();
+  expected.write(12, 34, blackOnGrey, "one");
+  writePrompt(expected, 2);
+  expected.write(13, 34, blackOnGrey, "two");
+  EXPECT_TRUE(showsScreen(s.screen(), expected));
+  EXPECT_EQ(s.screen().cursorRow(), 13);
+  EXPECT_EQ(s.screen().cursorColumn(), 37);
+}
+
 TEST_F(LineEditorTest, CtrlTShowsAndHidesTheLegend) {
   PtySession& s = startProgram();
   press(s, "abc");

@@ -176,6 +176,11 @@ PtySession::PtySession(const LaunchOptions& options) {
   ignoreBrokenPipes();
   try {
     if (options.controllingTerminal) openTerminal(options);
+    if (!options.typedBeforeStart.empty()) {
+      type(options.typedBeforeStart);
+      // Once echoed, the keys wait in the terminal's queue.
+      waitFor([&] { return terminalOutput_.ends_with(options.typedBeforeStart.back()); }, "the typed keys' echo");
+    }
     openPrinter(options.printerLineRaw);
     start(options);
   } catch (...) {

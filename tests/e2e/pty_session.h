@@ -72,6 +72,9 @@ struct LaunchOptions {
   bool asOrdinaryUser = false;
   // Which characters the terminal repeats when asked to.
   Repeats repeats = Repeats::AnyCharacter;
+  // Keys typed before the program starts, into the terminal as a new one is
+  // set (Enter turned into a line feed, echoed); the last must be printable.
+  std::string typedBeforeStart;
 };
 
 struct ExitStatus {

@@ -60,6 +60,23 @@ class PseudoTerminal {
 
   int observer() const { return observer_; }
 
+  // Keys typed in the modes the terminal has now, once its line discipline
+  // has taken them all in: the echo of the last, a printable one, is back.
+  void typeAndAwaitEcho(std::string_view keys) const {
+    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return;
+    std::string echo;
+    pollfd readable{master_, POLLIN, 0};
+    while (!echo.ends_with(keys.back()) && poll(&readable, 1, 5000) > 0) {
+      char buffer[256];
+      const ssize_t count = read(master_, buffer, sizeof buffer);
+      if (count <= 0) break;
+      echo.append(buffer, static_cast<std::size_t>(count));
+    }
+  }
+  void type(std::string_view keys) const {
+    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::abort();
+  }
+
   termios modes() const {
     termios modes{};
     tcgetattr(observer_, &modes);
@@ -134,7 +151,7 @@ TEST(Terminal, RawModeWhileInUseAndTheModesAsFoundAfterwards) {
   auto terminal = Terminal::adopt(pty.openTerminalSide(), model);
   const termios raw = pty.modes();
   EXPECT_EQ(raw.c_lflag & (ISIG | ICANON | ECHO | IEXTEN), 0u);
-  EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+  EXPECT_EQ(raw.c_iflag & (IXON | ICRNL | INLCR | IGNCR), 0u);
   EXPECT_EQ(raw.c_oflag, found.c_oflag);
   EXPECT_EQ(raw.c_cc[VMIN], 1);
   EXPECT_EQ(raw.c_cc[VTIME], 0);
@@ -163,6 +180,40 @@ TEST(Terminal, RawModeWhileInUseAndTheModesAsFoundAfterwards) {
   terminal.reset();
   EXPECT_EQ(pty.drain(), "");
   EXPECT_TRUE(sameModes(pty.modes(), found));
+}
+
+// Keys typed before the terminal was taken waited in its queue as its
+// input conversion left them, and are read as they were typed; those typed
+// afterwards arrive as they are.
+TEST(Terminal, KeysTypedBeforeItIsTakenAreReadAsTyped) {
+  struct Case {
+    const char* name;
+    tcflag_t conversion;
+    std::string typed;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"Enter read as a line feed", ICRNL, "one\rtwo", "one\rtwo"},
+      {"Enter and Ctrl-J swapped", ICRNL | INLCR, "a\rb\nc", "a\rb\nc"},
+      {"Enter dropped, for good", ICRNL | IGNCR, "a\rb", "ab"},
+      {"nothing converted", 0, "a\rb\nc", "a\rb\nc"},
+  };
+  const UsualEnvironment environment;
+  for (const Case& c : cases) {
+    PseudoTerminal pty(25, 80);
+    termios modes = pty.modes();
+    modes.c_iflag = (modes.c_iflag & ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR)) | c.conversion;
+    tcsetattr(pty.observer(), TCSANOW, &modes);
+    pty.typeAndAwaitEcho(c.typed);
+    TextConsole model;
+    const auto terminal = Terminal::adopt(pty.openTerminalSide(), model);
+    TerminalKeyboard keyboard(terminal->inputFd(), *terminal, terminal->keyDecoder(), terminal->typedAhead());
+    const std::string after = "\n\r?";
+    pty.type(after);
+    for (const char expected : c.read + after) {
+      EXPECT_EQ(keyboard.waitKey(), characterKey(static_cast<std::uint8_t>(expected))) << c.name;
+    }
+  }
 }
 
 TEST(Terminal, ATerminalTooSmallForTheFormIsDrivenAsFortyColumns) {
