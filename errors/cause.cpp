@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "errors/enum_table.h"
 #include "errors/fatal_error.h"
 
 namespace quimbrel {
@@ -17,7 +18,7 @@ struct Words {
   std::string_view text;
 };
 
-// Its size is the count of its rows, so that a new failure is one row more.
+// One row for each failure, in their order.
 constexpr Words causeWords[] = {
     {Failure::NoCurrentDirectory, "cannot tell the current folder: {why}"},
     {Failure::SettingsMissing, "env.dat not found in {on} (the settings file: see quimbrel(1))"},
@@ -79,6 +80,7 @@ constexpr Words causeWords[] = {
      "print system still answers, so that none of it prints"},
     {Failure::PdfNotMade, "printer {on} takes PDF, and the envelope could not be made one ({why}); its job is cancelled"},
 };
+static_assert(oneRowPerValueInOrder(causeWords, &Words::failure, failureCount));
 
 void replace(std::string& text, std::string_view mark, const std::string& by) {
   const std::size_t at = text.find(mark);
@@ -86,14 +88,10 @@ void replace(std::string& text, std::string_view mark, const std::string& by) {
 }
 
 std::string wordsOf(const Cause& cause) {
-  for (const Words& words : causeWords) {
-    if (words.failure != cause.failure) continue;
-    std::string text(words.text);
-    replace(text, "{on}", shownSafely(cause.subject));
-    replace(text, "{why}", shownSafely(cause.reason));
-    return text;
-  }
-  return "unknown failure";
+  std::string text(causeWords[static_cast<std::size_t>(cause.failure)].text);
+  replace(text, "{on}", shownSafely(cause.subject));
+  replace(text, "{why}", shownSafely(cause.reason));
+  return text;
 }
 
 // What a step works on, for a failure that came without words of its own.

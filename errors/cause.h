@@ -4,6 +4,7 @@
 // standard error that follows it once the terminal is given back: what
 // failed, on what, why, and what to do where that helps.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,6 +60,7 @@ enum class Failure : std::uint8_t {
   PrintJobCancelled,
   PdfNotMade,
 };
+inline constexpr std::size_t failureCount = static_cast<std::size_t>(Failure::PdfNotMade) + 1;
 
 struct Cause {
   explicit Cause(Failure failure, std::string subject = {}, std::string reason = {})
