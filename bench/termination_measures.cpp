@@ -14,6 +14,7 @@
 #include "bench/pty_program.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/support/print_servers.h"
+#include "tests/support/terminal_descriptions.h"
 
 namespace quimbrel::bench {
 namespace {
@@ -44,6 +45,21 @@ std::shared_ptr<void> redirectingPrinter(e2e::LaunchOptions& options) {
   auto server = std::make_shared<testing::HostileIppServer>(testing::HostileIppServer::Answer::RedirectLoop);
   options.environment["LPT1"] = server->uri();
   return server;
+}
+
+// A terminal description of the user's own whose cursor address asks for
+// a width of a billion (once 2.4 s of CPU a cursor move, with termination
+// ignored): the program still starting.
+std::shared_ptr<void> hostileDescription(e2e::LaunchOptions& options) {
+  const std::filesystem::path folder = options.workingDirectory / "terminfo";
+  testing::compileDescription(folder, "quimbrel-hostile", {"cup=\\E[%i%p1%999999999d;%p2%dH"});
+  options.environment["TERMINFO"] = folder.string();
+  options.environment["TERM"] = "quimbrel-hostile";
+  return nullptr;
+}
+
+void awaitFirstByte(PtySession& s) {
+  s.waitFor([&] { return !s.terminalOutput().empty(); }, "the first byte");
 }
 
 // How a run gets to the point where it waits.
@@ -84,6 +100,7 @@ const WaitingPoint waitingPoints[] = {
        s.waitQuiet();
      },
      redirectingPrinter},
+    {"hostile description start", true, awaitFirstByte, hostileDescription},
     {"key prompt pause", false, [](PtySession& s) { s.waitFor([&] { return showsText(s, "Hit any key"); }, "it"); }},
     {"key prompt", false, [](PtySession& s) { awaitText(s, "Hit any key"); }},
 };
