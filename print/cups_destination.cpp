@@ -1,7 +1,6 @@
 #include "print/cups_destination.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include <sys/socket.h>
 
 #include "errors/endings.h"
+#include "errors/enum_table.h"
 #include "errors/signals.h"
 #include "print/name_lookup.h"
 
@@ -27,8 +27,18 @@ namespace {
 //   StartJob   queue not accepting jobs, job or document refused    Unavailable (68)
 //   Write      a byte refused, the connection lost during the job   IoError (57)
 //   Finish     the end of the document refused, connection lost     IoError (57)
-constexpr std::array<DeviceFault, 4> faultOfStage = {
-    DeviceFault::Unavailable, DeviceFault::Unavailable, DeviceFault::IoError, DeviceFault::IoError};
+struct StageFault {
+  CupsDestination::Stage stage;
+  DeviceFault fault;
+};
+
+constexpr StageFault faultOfStage[] = {
+    {CupsDestination::Stage::Connect, DeviceFault::Unavailable},
+    {CupsDestination::Stage::StartJob, DeviceFault::Unavailable},
+    {CupsDestination::Stage::Write, DeviceFault::IoError},
+    {CupsDestination::Stage::Finish, DeviceFault::IoError},
+};
+static_assert(oneRowPerValueInOrder(faultOfStage, &StageFault::stage, CupsDestination::stageCount));
 
 
 constexpr std::chrono::milliseconds firstBusyPause{20};
@@ -296,7 +306,7 @@ CupsFailure CupsDestination::failureAt(Stage stage) {
   if (timedOut_) return {DeviceFault::NotReady, failureWords()};
   // Refused before it could print anything, at whatever stage.
   if (asksForLogin(cups_->cupsLastError())) return {DeviceFault::Unavailable, failureWords(), true};
-  return {faultOfStage[static_cast<std::size_t>(stage)], failureWords()};
+  return {faultOfStage[static_cast<std::size_t>(stage)].fault, failureWords()};
 }
 
 // A refused request leaves the library's words; a connection lost while

@@ -9,6 +9,7 @@
 // the table in the source says which failure is which fault.
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ struct CupsFailure {
 
 class CupsDestination {
  public:
+  // The stages of a job, each of whose failures counts in its own way
+  // (the table in cups_destination.cpp).
+  enum class Stage { Connect, StartJob, Write, Finish };
+  static constexpr std::size_t stageCount = static_cast<std::size_t>(Stage::Finish) + 1;
+
   // A server or printer that does not answer a request within
   // `answerWait` counts as not ready.
   CupsDestination(CupsTarget target, std::chrono::milliseconds connectWait, std::chrono::milliseconds answerWait);
@@ -71,7 +77,6 @@ class CupsDestination {
   void cancelJob() noexcept;
 
  private:
-  enum class Stage { Connect, StartJob, Write, Finish };
 
   struct Endpoint {
     std::string host;  // empty when the printer's URI does not parse
