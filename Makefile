@@ -44,7 +44,25 @@ install:
 uninstall:
 	cmake -DMANIFEST=build/install_manifest.txt -P cmake/Uninstall.cmake
 
-.PHONY: picture fuzz bench
+# The Debian package, in build-deb/: built from a copy of the checkout's
+# files (tracked and new, not ignored), so the checkout stays as it is,
+# then checked by lintian, which must find no error and no warning.
+# DEB_BUILD_OPTIONS=nocheck: the tests are make test's.
+DEB_TOOLS = debhelper dpkg-dev lintian
+deb: deps
+	@scripts/install-deps $(DEB_TOOLS)
+	rm -rf build-deb && mkdir -p build-deb/quimbrel
+	git ls-files -z --cached --others --exclude-standard | \
+	  tar --null -T - --ignore-failed-read -cf - | tar -xf - -C build-deb/quimbrel
+	cd build-deb/quimbrel && DEB_BUILD_OPTIONS="nocheck parallel=$(JOBS)" dpkg-buildpackage -us -uc -Pnocheck
+	lintian --fail-on error,warning --display-info build-deb/quimbrel_*.changes
+
+# The package installed on this machine with apt-get, run from /usr/bin,
+# then purged, and nothing of it left (tests/package/check-package).
+deb-check: deb
+	tests/package/check-package build-deb
+
+.PHONY: deb deb-check picture fuzz bench
 
 # The README's picture, docs/envelope-example.png: the example envelope
 # drawn by the virtual printer from the program's own job.
@@ -65,4 +83,4 @@ bench: build
 	JOBS=$(JOBS) bench/run-bench
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-deb
