@@ -6,12 +6,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include "pcl/address_placement.h"
 #include "pcl/glyph_text.h"
 
 namespace quimbrel::pcl {
 namespace {
 
-constexpr double stampSize = 72;
 constexpr double pngPixelsPerPoint = 2;
 
 struct SurfaceDeleter {
@@ -40,88 +40,71 @@ Context contextOn(cairo_surface_t* surface) {
   return cr;
 }
 
-// The text with each glyph where the printer's advances put it, and one
-// cluster per byte, so that a PDF reader gets the characters back.
-void showText(cairo_t* cr, const PlacedText& text) {
+// The bytes `from` to `to` of a text, each glyph where the printer's
+// advances put it, and one cluster per byte, so that a PDF reader gets the
+// characters back. A byte the symbol set prints nothing for is left out.
+void showText(cairo_t* cr, const PlacedText& text, std::size_t from, std::size_t to) {
   std::string utf8;
   std::vector<cairo_glyph_t> glyphs;
   std::vector<cairo_text_cluster_t> clusters;
   double x = text.x;
-  for (std::size_t i = 0; i < text.bytes.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text.bytes[i]);
-    const std::string glyph = glyphUtf8(byte);
-    utf8 += glyph;
-    glyphs.push_back({glyphOf(text.font.typeface, byte), x, text.baseline});
-    clusters.push_back({static_cast<int>(glyph.size()), 1});
+  for (std::size_t i = 0; i < to; ++i) {
+    if (i >= from && text.characters[i] != 0) {
+      const std::string character = utf8Of(text.characters[i]);
+      utf8 += character;
+      glyphs.push_back({glyphOf(text.font.typeface, text.characters[i]), x, text.baseline});
+      clusters.push_back({static_cast<int>(character.size()), 1});
+    }
     x += text.advances[i];
   }
+  if (glyphs.empty()) return;
   cairo_set_scaled_font(cr, scaledFont(text.font.typeface));
   cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(), static_cast<int>(glyphs.size()),
                          clusters.data(), static_cast<int>(clusters.size()), cairo_text_cluster_flags_t{});
 }
 
-void showTexts(cairo_t* cr, const EnvelopePage& envelope) {
-  for (const PlacedText& text : envelope.texts) showText(cr, text);
+// What the printer prints.
+void showPrinted(cairo_t* cr, const EnvelopePage& envelope) {
+  for (const PlacedText& text : envelope.texts) showText(cr, text, 0, text.bytesPrinted);
 }
 
-void triangle(cairo_t* cr, double x1, double y1, double x2, double y2, double x3, double y3) {
-  cairo_move_to(cr, x1, y1);
-  cairo_line_to(cr, x2, y2);
-  cairo_line_to(cr, x3, y3);
-  cairo_close_path(cr);
-  cairo_fill(cr);
+void dashedRectangle(cairo_t* cr, const Area& area) {
+  const double dash[] = {4, 3};
+  cairo_set_dash(cr, dash, 2, 0);
+  cairo_rectangle(cr, area.left, area.top, area.right - area.left, area.bottom - area.top);
+  cairo_stroke(cr);
+  cairo_set_dash(cr, nullptr, 0, 0);
 }
 
-// A red arrowhead just outside the edge a text leaves the envelope by.
-void markRunOff(cairo_t* cr, const PlacedText& text, const LandscapePage& page) {
+// The characters the printable right edge kept from printing, in red, and
+// a red stroke on the edge where the line was cut.
+void showCut(cairo_t* cr, const EnvelopePage& envelope) {
   cairo_set_source_rgb(cr, 0.8, 0, 0);
-  if (text.offBottom != RunOff::None) {
-    const double x = std::min(text.x, page.width - 8);
-    triangle(cr, x, page.height + 2, x + 8, page.height + 2, x + 4, page.height + 8);
-  } else if (text.offRight != RunOff::None) {
-    const double y = text.baseline - 4;
-    triangle(cr, page.width + 2, y - 4, page.width + 2, y + 4, page.width + 8, y);
+  for (const PlacedText& text : envelope.texts) {
+    if (!cutAtRightEdge(text)) continue;
+    showText(cr, text, text.bytesPrinted, text.bytes.size());
+    cairo_move_to(cr, envelope.page.printableRight, text.baseline - 9);
+    cairo_line_to(cr, envelope.page.printableRight, text.baseline + 3);
+    cairo_stroke(cr);
   }
 }
 
 void drawPicture(cairo_t* cr, const EnvelopePage& envelope) {
-  const double envelopeWidth = envelope.page.width;
-  const double envelopeHeight = envelope.page.height;
-  const double width = envelopeWidth + pictureOverhang;
-  const double height = envelopeHeight + pictureOverhang;
   cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
   cairo_paint(cr);
-  cairo_rectangle(cr, 0, 0, envelopeWidth, envelopeHeight);
+  cairo_rectangle(cr, 0, 0, envelope.page.width, envelope.page.height);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_fill_preserve(cr);
   cairo_set_source_rgb(cr, 0.4, 0.4, 0.4);
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
-  // The stamp goes in the top right corner.
-  const double dash[] = {4, 3};
-  cairo_set_dash(cr, dash, 2, 0);
-  cairo_rectangle(cr, envelopeWidth - stampSize - 9, 9, stampSize, stampSize);
-  cairo_stroke(cr);
-  cairo_set_dash(cr, nullptr, 0, 0);
-  // Text on the envelope in black; what runs off it in red, on the margin
-  // of the picture around it.
-  cairo_save(cr);
-  cairo_rectangle(cr, 0, 0, envelopeWidth, envelopeHeight);
-  cairo_clip(cr);
+  // The corners the post keeps for the return address and the stamp.
+  cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
+  dashedRectangle(cr, returnAddressCorner(envelope.page));
+  dashedRectangle(cr, stampCorner(envelope.page));
   cairo_set_source_rgb(cr, 0, 0, 0);
-  showTexts(cr, envelope);
-  cairo_restore(cr);
-  cairo_save(cr);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_rectangle(cr, 0, 0, width, height);
-  cairo_rectangle(cr, 0, 0, envelopeWidth, envelopeHeight);
-  cairo_clip(cr);
-  cairo_set_source_rgb(cr, 0.8, 0, 0);
-  for (const PlacedText& text : envelope.texts) {
-    if (text.offRight != RunOff::None || text.offBottom != RunOff::None) showText(cr, text);
-  }
-  cairo_restore(cr);
-  for (const PlacedText& text : envelope.texts) markRunOff(cr, text, envelope.page);
+  showPrinted(cr, envelope);
+  showCut(cr, envelope);
 }
 
 std::string finished(Surface surface, Context cr, std::string& bytes) {
@@ -142,7 +125,7 @@ std::string envelopesPdf(const std::vector<EnvelopePage>& envelopes) {
   cairo_set_source_rgb(cr.get(), 0, 0, 0);
   for (const EnvelopePage& envelope : envelopes) {
     cairo_pdf_surface_set_size(surface.get(), envelope.page.width, envelope.page.height);
-    showTexts(cr.get(), envelope);
+    showPrinted(cr.get(), envelope);
     cairo_show_page(cr.get());
   }
   return finished(std::move(surface), std::move(cr), bytes);

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "console/cp437.h"
 
 namespace quimbrel::pcl {
 namespace {
@@ -15,7 +14,7 @@ void appendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0xC0 | (c >> 6));
     out += static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    // Every code page 437 glyph lies in the Basic Multilingual Plane.
+    // Every character of the symbol sets lies in the Basic Multilingual Plane.
     out += static_cast<char>(0xE0 | (c >> 12));
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
@@ -32,26 +31,27 @@ bool isControl(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
 
 }  // namespace
 
-std::string quotedText(std::string_view bytes) {
+std::string quotedText(std::string_view bytes, std::span<const char32_t> characters) {
   std::string out = "\"";
-  for (const char c : bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
     const auto byte = static_cast<std::uint8_t>(c);
-    if (isControl(byte)) {
+    if (isControl(byte) || characters[i] == 0) {
       out += "\\x";
       appendHex(out, byte);
     } else if (c == '\\' || c == '"') {
       out += '\\';
       out += c;
     } else {
-      appendUtf8(out, unicodeOf(byte));
+      appendUtf8(out, characters[i]);
     }
   }
   return out + "\"";
 }
 
-std::string glyphUtf8(unsigned char byte) {
+std::string utf8Of(char32_t character) {
   std::string out;
-  appendUtf8(out, unicodeOf(byte));
+  appendUtf8(out, character);
   return out;
 }
 

@@ -1,8 +1,8 @@
 #include "pcl/job_annotation.h"
 
-#include <cstdio>
-
+#include "pcl/envelope_summary.h"
 #include "pcl/glyph_text.h"
+#include "pcl/lengths.h"
 
 namespace quimbrel::pcl {
 namespace {
@@ -42,19 +42,35 @@ std::string leftMargin(const Action& action) {
     said += "value " + std::string(value.negative ? "-" : "") + points(value.magnitude) + ": the printer takes " +
             points(action.marginColumns) + "; ";
   }
-  return said + points(action.marginColumns) + " columns = " + points(action.marginColumns * action.font.columnWidth) +
-         " pt in this font: x " + points(action.x) + " pt";
+  said += points(action.marginColumns) + " columns = " + points(action.marginColumns * action.font.columnWidth) +
+          " pt in this font: x " + points(action.marginX) + " pt";
+  if (action.understood) return said;
+  return said + ", at or past the right margin: ignored, the margin stays as it was";
+}
+
+// Bytes above 127 print as the printer's symbol set has them.
+std::string symbolSetNote(const PlacedText& text) {
+  std::string unprinted;
+  bool above127 = false;
+  for (std::size_t i = 0; i < text.bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text.bytes[i]);
+    above127 = above127 || byte > 127;
+    if (byte > 127 && text.characters[i] == 0) unprinted += (unprinted.empty() ? "" : " ") + hexBytes(text.bytes.substr(i, 1));
+  }
+  if (!above127) return {};
+  const std::string set = "; symbol set " + std::string(symbolSetTitle(text.symbolSet));
+  return unprinted.empty() ? set : set + ", which prints nothing for " + unprinted;
 }
 
 std::string placement(const Action& action) {
   const PlacedText& text = action.text;
-  std::string said = quotedText(text.bytes) + " prints as text at x " + points(text.x) + " pt, baseline " +
-                     points(text.baseline) + " pt";
-  if (text.offBottom == RunOff::Wholly) return said + "; below the bottom edge, off the envelope";
-  if (text.offBottom == RunOff::Partly) said += "; cut by the bottom edge";
-  if (text.offRight == RunOff::Wholly) return said + "; right of the envelope's edge, off the envelope";
-  if (text.offRight == RunOff::Partly) {
-    said += "; runs off the right edge after " + std::to_string(text.bytesOnEnvelope) + " of its " +
+  std::string said = quotedText(text.bytes, text.characters) + " prints as text at x " + points(text.x) +
+                     " pt, baseline " + points(text.baseline) + " pt";
+  if (action.onEnvelope > 1) said += " of envelope " + std::to_string(action.onEnvelope);
+  said += symbolSetNote(text);
+  if (text.bytesPrinted == 0 && !text.bytes.empty()) return said + "; past the printable right edge: nothing printed";
+  if (cutAtRightEdge(text)) {
+    said += "; the printable right edge stops it after " + std::to_string(text.bytesPrinted) + " of its " +
             std::to_string(text.bytes.size()) + " characters";
   }
   return said;
@@ -69,6 +85,12 @@ std::string eject(const Action& action) {
                          ? "paper source " + action.item.value.text + " (not modelled): "
                          : std::string();
   return said + (action.envelope > 0 ? fed : "nothing on the page, no envelope fed");
+}
+
+std::string perforationSkip(const Action& action) {
+  return "line feed past the last line of the text length: ejects the page, envelope " +
+         std::to_string(action.envelope) + " fed; on at baseline " + points(action.y) + " pt of envelope " +
+         std::to_string(action.onEnvelope);
 }
 
 std::string motion(const Action& action) {
@@ -101,6 +123,7 @@ std::string meaningOf(const Action& action) {
     case ActionKind::LeftMargin: return leftMargin(action);
     case ActionKind::Eject:
     case ActionKind::Reset: return eject(action);
+    case ActionKind::PerforationSkip: return perforationSkip(action);
     case ActionKind::LineEnds: return plural(action.lineEnds, " empty line", " empty lines");
     case ActionKind::Motion: return motion(action);
     case ActionKind::Text: return placement(action);
@@ -117,7 +140,7 @@ std::string commandColumn(const Action& action) {
     case ItemKind::Command: return spelledCommand(item);
     case ItemKind::Reset:
     case ItemKind::OtherEscape: return "ESC " + item.bytes.substr(1);
-    case ItemKind::CarriageReturn: return action.kind == ActionKind::LineEnds ? "CR LF" : "CR";
+    case ItemKind::CarriageReturn: return action.lineEnds > 0 ? "CR LF" : "CR";
     case ItemKind::LineFeed: return "LF";
     case ItemKind::FormFeed: return "FF";
     case ItemKind::Backspace: return "BS";
@@ -139,45 +162,42 @@ std::string annotationLine(const Action& action, int shownLineEnds) {
 
 }  // namespace
 
-std::string points(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  std::string trimmed = text;
-  trimmed.erase(trimmed.find_last_not_of('0') + 1);
-  if (trimmed.back() == '.') trimmed.pop_back();
-  return trimmed == "-0" ? "0" : trimmed;
-}
-
 std::string annotateJob(const Job& job, const JobLayout& layout, int number) {
   std::string text = "Job " + std::to_string(number) + ": " +
                      plural(static_cast<int>(job.bytes.size()), " byte", " bytes") + ", " +
                      plural(static_cast<int>(layout.envelopes.size()), " envelope", " envelopes");
   text += job.finished ? "\n" : ", unfinished (no printer reset)\n";
   bool lineOpen = false;  // something stands on the current line, whose end is implied
+  std::size_t openLineEnd = 0;
   for (const Action& action : layout.actions) {
     if (action.kind != ActionKind::LineEnds) {
-      text += annotationLine(action, 0);
-      lineOpen = true;
-      continue;
+      text += annotationLine(action, action.lineEnds);
+      openLineEnd = text.size() - 1;
+      // A skip by a CR LF ends its line as well.
+      lineOpen = action.kind != ActionKind::PerforationSkip || action.lineEnds == 0;
+    } else {
+      // The first line end only ends the line just shown; the rest are empty lines.
+      const int emptyLines = action.lineEnds - (lineOpen ? 1 : 0);
+      if (emptyLines > 0) text += annotationLine(action, emptyLines);
+      lineOpen = false;
     }
-    // The first line end only ends the line just shown; the rest are empty lines.
-    const int emptyLines = action.lineEnds - (lineOpen ? 1 : 0);
-    if (emptyLines > 0) text += annotationLine(action, emptyLines);
-    lineOpen = false;
+    if (action.envelope > 0) text += envelopeSummary(layout.envelopes[action.envelope - 1], action.envelope);
   }
-  if (lineOpen && !job.finished) text.insert(text.size() - 1, " (no line end)");
+  if (lineOpen && !job.finished) text.insert(openLineEnd, " (no line end)");
   if (layout.leftInPrinter) {
-    text += "  envelope " + std::to_string(layout.envelopes.size()) + " is still in the printer: never ejected\n";
+    const int last = static_cast<int>(layout.envelopes.size());
+    text += "  envelope " + std::to_string(last) + " is still in the printer: never ejected\n";
+    text += envelopeSummary(layout.envelopes.back(), last);
   }
   return text;
 }
 
-std::string annotateJobs(const std::vector<Job>& jobs) {
+std::string annotateJobs(const std::vector<Job>& jobs, const Medium& medium, SymbolSet symbolSet) {
   if (jobs.empty()) return "The printer received nothing.\n";
   std::string text;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     if (i > 0) text += '\n';
-    text += annotateJob(jobs[i], layOutJob(jobs[i]), static_cast<int>(i + 1));
+    text += annotateJob(jobs[i], layOutJob(jobs[i], medium, symbolSet), static_cast<int>(i + 1));
   }
   return text;
 }

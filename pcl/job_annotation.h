@@ -1,7 +1,8 @@
 #pragma once
 // The jobs a printer received, annotated for a reader: one line for each
 // command or run of text, with what the printer does with it and where the
-// text lands on the envelope.
+// text lands on the envelope; and after each envelope fed, where its
+// address block sits.
 
 #include <string>
 #include <vector>
@@ -11,12 +12,10 @@
 
 namespace quimbrel::pcl {
 
-std::string annotateJobs(const std::vector<Job>& jobs);
+std::string annotateJobs(const std::vector<Job>& jobs, const Medium& medium = com10,
+                         SymbolSet symbolSet = SymbolSet::Pc8);
 
 // One job, numbered from 1 in the run.
 std::string annotateJob(const Job& job, const JobLayout& layout, int number);
-
-// A length in points as the annotation writes it: 50.4, 105, 3.6.
-std::string points(double value);
 
 }  // namespace quimbrel::pcl

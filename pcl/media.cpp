@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "pcl/joined_names.h"
+
 namespace quimbrel::pcl {
 namespace {
 
@@ -21,14 +23,7 @@ const Medium* mediumNamed(std::string_view name) {
   return nullptr;
 }
 
-std::string mediumNames() {
-  std::string names;
-  for (const Medium& medium : envelopeMedia) {
-    if (!names.empty()) names += '|';
-    names += medium.name;
-  }
-  return names;
-}
+std::string mediumNames() { return joinedNames(envelopeMedia); }
 
 LandscapePage landscapePage(const Medium& medium) {
   LandscapePage page;

@@ -2,18 +2,15 @@
 
 #include <cmath>
 
+#include "pcl/cg_times_widths.h"
+
 namespace quimbrel::pcl {
 namespace {
 
 constexpr double tabColumns = 8;
-// A line's cell reaches three quarters of the line spacing above its
-// baseline and a quarter below it.
-constexpr double cellAscent = 0.75 * lineSpacing;
-constexpr double cellDescent = 0.25 * lineSpacing;
 constexpr double courierTypeface = 3;
 constexpr double cgTimesTypeface = 4101;
-// Courier's columns fill the envelope's width exactly; a sum of advances
-// may miss the edge by a rounding error.
+// Sums of advances may miss an edge by a rounding error.
 constexpr double edgeTolerance = 1e-6;
 
 // The printer picks a font by its characteristics, spacing before
@@ -24,42 +21,39 @@ PrinterFont fontFor(bool proportional) {
   return {.proportional = false, .typeface = Typeface::Courier, .columnWidth = 7.2};
 }
 
-RunOff runOff(double start, double end, double edge) {
-  if (start >= edge) return RunOff::Wholly;
-  return end > edge + edgeTolerance ? RunOff::Partly : RunOff::None;
+// The motion of one character. A character the proportional face lacks
+// moves as far as a space.
+double advanceOf(const PrinterFont& font, char32_t character) {
+  if (!font.proportional) return font.columnWidth;
+  const std::optional<int> dots = cgTimesAdvanceDots(character);
+  return (dots ? *dots : *cgTimesAdvanceDots(U' ')) * pointsPerDot;
 }
 
-PlacedText placeText(const std::string& bytes, const PrinterFont& font, double x, double baseline,
-                      const LandscapePage& page) {
-  PlacedText text{.bytes = bytes, .font = font, .x = x, .baseline = baseline};
+PlacedText placeText(const std::string& bytes, const PrinterFont& font, SymbolSet symbolSet, double x,
+                     double baseline, const LandscapePage& page) {
+  PlacedText text{.bytes = bytes, .font = font, .symbolSet = symbolSet, .x = x, .baseline = baseline};
+  bool crossed = false;
   for (const char c : bytes) {
-    const double advance =
-        font.proportional ? advanceOf(font.typeface, static_cast<unsigned char>(c)) : font.columnWidth;
+    const std::optional<char32_t> character = characterOf(symbolSet, static_cast<std::uint8_t>(c));
+    const double advance = character ? advanceOf(font, *character) : 0;
+    text.characters.push_back(character.value_or(0));
     text.advances.push_back(advance);
     text.width += advance;
-    if (x + text.width <= page.width + edgeTolerance) ++text.bytesOnEnvelope;
+    crossed = crossed || x + text.width > page.printableRight + edgeTolerance;
+    if (!crossed) ++text.bytesPrinted;
   }
-  text.offRight = runOff(x, x + text.width, page.width);
-  text.offBottom = runOff(baseline - cellAscent, baseline + cellDescent, page.height);
   return text;
 }
 
 class Printer {
  public:
-  explicit Printer(const Medium& medium) : sheet_(landscapePage(medium)) {}
+  Printer(const Medium& medium, SymbolSet symbolSet) : sheet_(landscapePage(medium)), symbolSet_(symbolSet) {}
 
   JobLayout run(const Job& job) {
     const std::vector<PclItem>& items = job.items;
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (isLineEnd(items, i)) {
-        Action action{.kind = ActionKind::LineEnds, .item = items[i]};
-        for (; isLineEnd(items, i); i += 2) {
-          ++action.lineEnds;
-          x_ = marginX_;
-          y_ += lineSpacing;
-        }
-        --i;
-        record(std::move(action));
+        i = lineEnds(items, i) - 1;
       } else {
         record(act(items[i]));
       }
@@ -76,10 +70,34 @@ class Printer {
     return i + 1 < items.size() && items[i].kind == ItemKind::CarriageReturn && items[i + 1].kind == ItemKind::LineFeed;
   }
 
+  // The CR LF pairs from `i` as runs, each ended by a perforation skip
+  // recorded on its own; the index after the last pair.
+  std::size_t lineEnds(const std::vector<PclItem>& items, std::size_t i) {
+    Action run{.kind = ActionKind::LineEnds, .item = items[i]};
+    for (; isLineEnd(items, i); i += 2) {
+      x_ = marginX_;
+      if (!atLastLine()) {
+        if (run.lineEnds++ == 0) run.item = items[i];
+        y_ += lineSpacing;
+        continue;
+      }
+      if (run.lineEnds > 0) record(std::move(run));
+      Action skip = skipPerforation(items[i]);
+      skip.lineEnds = 1;
+      record(std::move(skip));
+      run.lineEnds = 0;
+    }
+    if (run.lineEnds > 0) record(std::move(run));
+    return i;
+  }
+
+  bool atLastLine() const { return y_ >= sheet_.lastBaseline - edgeTolerance; }
+
   void record(Action action) {
     action.font = font_;
     action.x = x_;
     action.y = y_;
+    action.onEnvelope = static_cast<int>(layout_.envelopes.size()) + 1;
     layout_.actions.push_back(std::move(action));
   }
 
@@ -88,7 +106,10 @@ class Printer {
     switch (item.kind) {
       case ItemKind::Text: return printText(item);
       case ItemKind::CarriageReturn: x_ = marginX_; break;
-      case ItemKind::LineFeed: y_ += lineSpacing; break;
+      case ItemKind::LineFeed:
+        if (atLastLine()) return skipPerforation(item);
+        y_ += lineSpacing;
+        break;
       case ItemKind::Backspace:
         x_ = std::max(marginX_, x_ - (font_.proportional ? lastAdvance_ : font_.columnWidth));
         break;
@@ -111,7 +132,7 @@ class Printer {
 
   Action printText(const PclItem& item) {
     Action action{.kind = ActionKind::Text, .item = item};
-    action.text = placeText(item.bytes, font_, x_, y_, sheet_);
+    action.text = placeText(item.bytes, font_, symbolSet_, x_, y_, sheet_);
     x_ += action.text.width;
     lastAdvance_ = action.text.advances.back();
     page_.texts.push_back(action.text);
@@ -138,10 +159,19 @@ class Printer {
       action = eject(item, ActionKind::Eject);
       action.understood = plain && value == 0;  // other paper sources are not modelled
     } else if (item.group == "&a" && item.letter == 'L') {
-      action.kind = ActionKind::LeftMargin;
-      action.understood = true;
-      action.marginColumns = std::floor(value);
-      marginX_ = sheet_.logicalLeft + action.marginColumns * font_.columnWidth;
+      action = leftMargin(item);
+    }
+    return action;
+  }
+
+  Action leftMargin(const PclItem& item) {
+    Action action{.kind = ActionKind::LeftMargin, .item = item};
+    action.marginColumns = std::floor(item.value.magnitude);
+    action.marginX = sheet_.logicalLeft + action.marginColumns * font_.columnWidth;
+    // The right margin is the right edge of the logical page.
+    action.understood = action.marginX < sheet_.printableRight - edgeTolerance;
+    if (action.understood) {
+      marginX_ = action.marginX;
       x_ = std::max(x_, marginX_);
     }
     return action;
@@ -149,14 +179,23 @@ class Printer {
 
   Action eject(const PclItem& item, ActionKind kind) {
     Action action{.kind = kind, .item = item};
-    if (!page_.texts.empty()) {
-      layout_.envelopes.push_back(std::move(page_));
-      page_ = EnvelopePage{.page = sheet_};
-      action.envelope = static_cast<int>(layout_.envelopes.size());
-    }
+    if (!page_.texts.empty()) action.envelope = feed();
     x_ = marginX_;
     y_ = sheet_.firstBaseline;
     return action;
+  }
+
+  Action skipPerforation(const PclItem& item) {
+    Action action{.kind = ActionKind::PerforationSkip, .item = item};
+    action.envelope = feed();
+    y_ = sheet_.firstBaseline;
+    return action;
+  }
+
+  int feed() {
+    layout_.envelopes.push_back(std::move(page_));
+    page_ = EnvelopePage{.page = sheet_};
+    return static_cast<int>(layout_.envelopes.size());
   }
 
   Action reset(const PclItem& item) {
@@ -167,7 +206,8 @@ class Printer {
   }
 
   const LandscapePage sheet_;
-  JobLayout layout_;
+  const SymbolSet symbolSet_;
+  JobLayout layout_{.page = sheet_};
   EnvelopePage page_{.page = sheet_};
   PrinterFont font_ = fontFor(false);
   double marginX_ = sheet_.logicalLeft;
@@ -178,6 +218,10 @@ class Printer {
 
 }  // namespace
 
-JobLayout layOutJob(const Job& job, const Medium& medium) { return Printer(medium).run(job); }
+bool cutAtRightEdge(const PlacedText& text) { return text.bytesPrinted < text.bytes.size(); }
+
+JobLayout layOutJob(const Job& job, const Medium& medium, SymbolSet symbolSet) {
+  return Printer(medium, symbolSet).run(job);
+}
 
 }  // namespace quimbrel::pcl

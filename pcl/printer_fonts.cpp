@@ -3,13 +3,14 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
-#include <array>
+#include <map>
+#include <optional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "console/cp437.h"
 #include "pcl/glyph_text.h"
+#include "pcl/symbol_sets.h"
 
 namespace quimbrel::pcl {
 namespace {
@@ -51,9 +52,19 @@ FcPattern* matchFamily(const char* family) {
 
 struct LoadedFont {
   cairo_scaled_font_t* font = nullptr;
-  std::array<unsigned long, 256> glyphs{};
-  std::array<double, 256> advances{};
+  std::map<char32_t, unsigned long> glyphs{};  // of every character of every symbol set
 };
+
+unsigned long glyphIndex(cairo_scaled_font_t* font, char32_t character) {
+  const std::string utf8 = utf8Of(character);
+  cairo_glyph_t* glyphs = nullptr;
+  int count = 0;
+  cairo_scaled_font_text_to_glyphs(font, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &count, nullptr,
+                                   nullptr, nullptr);
+  const unsigned long index = count > 0 ? glyphs[0].index : 0;
+  cairo_glyph_free(glyphs);
+  return index;
+}
 
 LoadedFont load(Typeface typeface) {
   FcPattern* pattern = matchFamily(standInFamily(typeface));
@@ -69,19 +80,12 @@ LoadedFont load(Typeface typeface) {
   if (cairo_scaled_font_status(loaded.font) != CAIRO_STATUS_SUCCESS) {
     throw std::runtime_error(std::string("the font ") + standInFamily(typeface) + " cannot be loaded");
   }
-  for (int byte = 0; byte < 256; ++byte) {
-    const std::string utf8 = glyphUtf8(static_cast<unsigned char>(byte));
-    cairo_glyph_t* glyphs = nullptr;
-    int count = 0;
-    cairo_scaled_font_text_to_glyphs(loaded.font, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &count,
-                                     nullptr, nullptr, nullptr);
-    if (count > 0) {
-      cairo_text_extents_t extents;
-      cairo_scaled_font_glyph_extents(loaded.font, glyphs, 1, &extents);
-      loaded.glyphs[static_cast<std::size_t>(byte)] = glyphs[0].index;
-      loaded.advances[static_cast<std::size_t>(byte)] = extents.x_advance;
+  for (const SymbolSetName& set : symbolSetNames) {
+    for (int byte = 0x20; byte < 0x100; ++byte) {
+      const std::optional<char32_t> character = characterOf(set.set, static_cast<std::uint8_t>(byte));
+      if (character && !loaded.glyphs.contains(*character))
+        loaded.glyphs.emplace(*character, glyphIndex(loaded.font, *character));
     }
-    cairo_glyph_free(glyphs);
   }
   return loaded;
 }
@@ -100,9 +104,11 @@ void loadFonts() { loaded(Typeface::Courier); }
 
 cairo_scaled_font_t* scaledFont(Typeface typeface) { return loaded(typeface).font; }
 
-unsigned long glyphOf(Typeface typeface, unsigned char byte) { return loaded(typeface).glyphs[byte]; }
-
-double advanceOf(Typeface typeface, unsigned char byte) { return loaded(typeface).advances[byte]; }
+unsigned long glyphOf(Typeface typeface, char32_t character) {
+  const std::map<char32_t, unsigned long>& glyphs = loaded(typeface).glyphs;
+  const auto found = glyphs.find(character);
+  return found == glyphs.end() ? 0 : found->second;
+}
 
 void setUnhintedFontOptions(cairo_t* cr) { cairo_set_font_options(cr, unhintedOptions().get()); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The two fonts of the envelope job, drawn with installed stand-ins of the
 // same design and metrics: Nimbus Mono PS for Courier and Nimbus Roman for
-// CG Times, found through fontconfig. Both are set at 12 points.
+// CG Times, found through fontconfig. Both are set at 12 points; each glyph
+// is placed where the printer's own advances put it, never the stand-in's.
 
 #include <cairo.h>
 
@@ -22,9 +23,9 @@ void loadFonts();
 // not installed.
 cairo_scaled_font_t* scaledFont(Typeface typeface);
 
-// The glyph a code page 437 byte prints as, and its advance in points.
-unsigned long glyphOf(Typeface typeface, unsigned char byte);
-double advanceOf(Typeface typeface, unsigned char byte);
+// The glyph of a character the symbol sets print, in the stand-in; 0 (the
+// empty glyph) for any other.
+unsigned long glyphOf(Typeface typeface, char32_t character);
 
 // The font options every drawing uses, matching those of scaledFont.
 void setUnhintedFontOptions(cairo_t* cr);

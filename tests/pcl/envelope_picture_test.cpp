@@ -1,5 +1,6 @@
-// The envelope drawn: the picture shows the outline, the stamp corner and
-// text running off the envelope in red; the PDF holds the text alone.
+// The envelope drawn: the picture shows the outline, the corners of the
+// return address and the stamp, and in red what the printable right edge
+// cut; the PDF holds the printed text alone.
 
 #include <gtest/gtest.h>
 
@@ -92,68 +93,83 @@ std::string annotationOf(const std::string& bytes) { return pcl::annotateJobs(pc
 
 constexpr double pngScale = 2;  // the picture's pixels to the point
 
-TEST(EnvelopePicture, ShowsTheEnvelopeItsStampCornerAndTheAddressInBlack) {
+TEST(EnvelopePicture, ShowsTheEnvelopeItsCornersAndTheAddressInBlack) {
   const std::string job = jobBytes({.lines = sampleAddress});
   const auto layout = layoutOf(job);
   ASSERT_EQ(layout.envelopes.size(), 1u);
   const Raster picture(pcl::envelopePng(layout.envelopes[0]), pngScale);
   EXPECT_EQ(picture.widthInPoints(), pcl::landscapePage(pcl::com10).width + pcl::pictureOverhang);
   EXPECT_EQ(picture.heightInPoints(), pcl::landscapePage(pcl::com10).height + pcl::pictureOverhang);
-  // The outline along the right edge, the dashed stamp box in the top right corner.
-  EXPECT_TRUE(picture.any(683, 100, 685, 101, isGrey));
-  EXPECT_TRUE(picture.any(600, 8, 680, 10, isGrey));
-  EXPECT_FALSE(picture.any(400, 8, 560, 10, isGrey));
-  // "Ada Example" at x 50.4 on baseline 105, and nothing left of it.
+  // The outline along the right edge; the dashed corners: the stamp's 1.25 in at the top right, the
+  // return address's left half and top third.
+  EXPECT_TRUE(picture.any(683, 150, 685, 151, isGrey));
+  EXPECT_TRUE(picture.any(600, 89, 680, 91, isGrey));
+  EXPECT_TRUE(picture.any(593, 10, 595, 80, isGrey));
+  EXPECT_TRUE(picture.any(341, 10, 343, 90, isGrey));
+  EXPECT_TRUE(picture.any(120, 98, 330, 100, isGrey));
+  EXPECT_FALSE(picture.any(400, 2, 560, 200, isGrey));
+  // "Ada Example" at x 50.4 on baseline 105, and nothing left of it below the corner.
   EXPECT_TRUE(picture.any(50, 96, 116, 105, isDark));
-  EXPECT_FALSE(picture.any(2, 2, 50, 290, isNotWhite));
+  EXPECT_FALSE(picture.any(2, 101, 50, 290, isNotWhite));
   EXPECT_FALSE(picture.any(0, 0, 720, 333, isRed));
 }
 
-TEST(EnvelopePicture, ShowsALongLineRunningOffTheRightEdgeAndSaysSo) {
+TEST(EnvelopePicture, ShowsInRedWhatThePrintableRightEdgeCutsAndSaysSo) {
   // 100 columns of Courier from column 10, with no break: the printer wraps nothing.
   const std::string job = fixedSpacing + lineEnd + courierTypeface + lineEnd + landscape + lineEnd + leftMarginStart +
                           marginTen + leftMarginEnd + lineEnd + std::string(100, 'W') + lineEnd + ejectPage + lineEnd;
   const auto layout = layoutOf(job);
   ASSERT_EQ(layout.envelopes.size(), 1u);
   const Raster picture(pcl::envelopePng(layout.envelopes[0]), pngScale);
-  EXPECT_TRUE(picture.any(660, 60, 683, 69, isDark));   // on the envelope up to its edge
-  EXPECT_TRUE(picture.any(695, 60, 720, 69, isRed));    // and on past it, in red
-  EXPECT_TRUE(picture.any(685, 58, 692, 68, isRed));    // the mark where it leaves
+  // (669.6 - 86.4) / 7.2 = 81 columns print, up to 14.4 pt short of the paper's edge.
+  EXPECT_TRUE(picture.any(655, 60, 668, 69, isDark));
+  EXPECT_FALSE(picture.any(671, 55, 720, 75, isDark));
+  EXPECT_TRUE(picture.any(671, 60, 683, 69, isRed));  // the rest, in red
+  EXPECT_TRUE(picture.any(695, 60, 720, 69, isRed));
+  EXPECT_TRUE(picture.any(669, 58, 670.5, 71, isRed));  // the stroke on the edge
   EXPECT_FALSE(picture.any(0, 75, 720, 333, isRed));
-  // (684 - 86.4) / 7.2 = 83 columns fit.
-  EXPECT_NE(annotationOf(job).find("baseline 69 pt; runs off the right edge after 83 of its 100 characters\n"),
+  EXPECT_NE(annotationOf(job).find("baseline 69 pt; the printable right edge stops it after 81 of its 100 characters\n"),
             std::string::npos)
       << annotationOf(job);
   const auto pages = pdfText(pcl::envelopesPdf(layout.envelopes));
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(pages[0].words.size(), 1u);
-  EXPECT_LE(pages[0].words[0].xMax, pcl::landscapePage(pcl::com10).width + 0.5);
+  EXPECT_EQ(pages[0].words[0].text, std::string(81, 'W'));
+  EXPECT_LE(pages[0].words[0].xMax, 669.6 + 0.5);
 }
 
-TEST(EnvelopePicture, ShowsAnAddressRunningOffTheBottomAndSaysSo) {
-  // Line 1 lands on 45 + 22 x 12 = 309 pt, below the 297 pt envelope.
-  const std::string job = jobBytes({.emptyLines = 20, .lines = {"Ada Example", "1 Main Street", "", "", ""}});
+TEST(EnvelopePicture, AnAddressPastTheTextLengthGoesOnOntoTheNextEnvelope) {
+  // Line 1 on the last line of the text length, baseline 249; the line feed after it feeds the envelope.
+  const std::string job = jobBytes({.emptyLines = 15, .lines = sampleAddress});
   const auto layout = layoutOf(job);
-  ASSERT_EQ(layout.envelopes.size(), 1u);
-  const Raster picture(pcl::envelopePng(layout.envelopes[0]), pngScale);
-  EXPECT_TRUE(picture.any(50, 299, 116, 312, isRed));
-  EXPECT_TRUE(picture.any(50, 298, 60, 305, isRed));  // the mark below the edge
-  EXPECT_FALSE(picture.any(0, 0, 684, 297, isDark));
+  ASSERT_EQ(layout.envelopes.size(), 2u);
+  const Raster second(pcl::envelopePng(layout.envelopes[1]), pngScale);
+  EXPECT_TRUE(second.any(50, 36, 116, 45, isDark));   // "1 Main Street" at the top of envelope 2
+  EXPECT_FALSE(second.any(0, 100, 720, 333, isDark));
+  const auto pages = pdfText(pcl::envelopesPdf(layout.envelopes));
+  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_EQ(pages[0].words.size(), 2u);
+  EXPECT_NEAR(pages[0].words[0].baseline, 249, 0.5);
+  ASSERT_EQ(pages[1].words.size(), 4u);
+  EXPECT_EQ(pages[1].words[0].text, "1");
+  EXPECT_NEAR(pages[1].words[0].baseline, 45, 0.5);
+  EXPECT_EQ(pages[1].words[3].text, "Springfield");
+  EXPECT_NEAR(pages[1].words[3].baseline, 57, 0.5);
   const std::string annotation = annotationOf(job);
-  EXPECT_NE(annotation.find("\"Ada Example\" prints as text at x 50.4 pt, baseline 309 pt; below the bottom edge, off "
-                            "the envelope\n"),
+  EXPECT_NE(annotation.find("                        \"Ada Example\" prints as text at x 50.4 pt, baseline 249 pt\n"
+                            "  CR LF                 line feed past the last line of the text length: ejects the page, "
+                            "envelope 1 fed; on at baseline 45 pt of envelope 2\n"
+                            "  envelope 1 (COM-10): 1 line, \"Ada Example\"\n"),
             std::string::npos)
       << annotation;
-  EXPECT_NE(annotation.find("baseline 321 pt; below the bottom edge"), std::string::npos) << annotation;
-  const auto pages = pdfText(pcl::envelopesPdf(layout.envelopes));
-  ASSERT_EQ(pages.size(), 1u);
-  EXPECT_TRUE(pages[0].words.empty());
-}
-
-TEST(EnvelopePicture, SaysWhichLineTheBottomEdgeCuts) {
-  // 19 empty lines: line 1 stands on 297 pt, its descenders below the edge.
-  const std::string annotation = annotationOf(jobBytes({.emptyLines = 19, .lines = {"Ada Example"}}));
-  EXPECT_NE(annotation.find("\"Ada Example\" prints as text at x 50.4 pt, baseline 297 pt; cut by the bottom edge\n"),
+  EXPECT_NE(annotation.find("                        \"1 Main Street\" prints as text at x 50.4 pt, baseline 45 pt of "
+                            "envelope 2\n"
+                            "                        \"Springfield\" prints as text at x 50.4 pt, baseline 57 pt of "
+                            "envelope 2\n"),
+            std::string::npos)
+      << annotation;
+  EXPECT_NE(annotation.find("  ESC &l0H              ejects the page, envelope 2 fed\n"
+                            "  envelope 2 (COM-10): 2 lines, \"1 Main Street\" to \"Springfield\"\n"),
             std::string::npos)
       << annotation;
 }

@@ -38,6 +38,11 @@ TEST(JobAnnotation, SaysWhatThePrinterDoesWithEveryCommandAndWhereTheTextLands) 
        "                        \"Springfield\" prints as text at x 50.4 pt, baseline 129 pt\n"
        "  CR LF x2              2 empty lines\n"
        "  ESC &l0H              ejects the page, envelope 1 fed\n"
+       "  envelope 1 (COM-10): 3 lines, \"Ada Example\" to \"Springfield\"\n"
+       "    first baseline 1.46 in (37 mm) from the top edge, last baseline 1.79 in (45.5 mm)\n"
+       "    left edge of the text 0.7 in (17.8 mm) from the left edge, right edge of the longest line 1.63 in (41.4 mm)\n"
+       "    reaches into the return-address corner (upper left)\n"
+       "    leaves the area the post reads: its first line's top 2.79 in (70.9 mm) above the bottom edge, over 2 3/4 in\n"
        "  ESC E                 printer reset: back to Courier, margin 0\n"},
       {"fixed, Courier, a negative margin",
        jobBytes({.proportional = false,
@@ -56,6 +61,11 @@ TEST(JobAnnotation, SaysWhatThePrinterDoesWithEveryCommandAndWhereTheTextLands) 
        "                        \"Newtown\" prints as text at x 43.2 pt, baseline 117 pt\n"
        "                        \"NT1 2AB\" prints as text at x 43.2 pt, baseline 129 pt\n"
        "  ESC &l0H              ejects the page, envelope 1 fed\n"
+       "  envelope 1 (COM-10): 5 lines, \"Bo Sample\" to \"NT1 2AB\"\n"
+       "    first baseline 1.12 in (28.6 mm) from the top edge, last baseline 1.79 in (45.5 mm)\n"
+       "    left edge of the text 0.6 in (15.2 mm) from the left edge, right edge of the longest line 1.8 in (45.7 mm)\n"
+       "    reaches into the return-address corner (upper left)\n"
+       "    leaves the area the post reads: its first line's top 3.12 in (79.4 mm) above the bottom edge, over 2 3/4 in\n"
        "  ESC E                 printer reset: back to Courier, margin 0\n"},
       {"a margin in exponent form",
        jobBytes({.proportional = false, .emptyLines = 0, .marginText = bytes({0x20, 0x31, 0x45, 0x2B, 0x30, 0x37, 0x20}),
@@ -69,6 +79,12 @@ TEST(JobAnnotation, SaysWhatThePrinterDoesWithEveryCommandAndWhereTheTextLands) 
        "                        \"Ada Example\" prints as text at x 14.4 pt, baseline 69 pt\n"
        "  CR LF x4              4 empty lines\n"
        "  ESC &l0H              ejects the page, envelope 1 fed\n"
+       "  envelope 1 (COM-10): 2 lines, \"+07 L\" to \"Ada Example\"\n"
+       "    first baseline 0.79 in (20.1 mm) from the top edge, last baseline 0.96 in (24.3 mm)\n"
+       "    left edge of the text 0.2 in (5.1 mm) from the left edge, right edge of the longest line 1.3 in (33 mm)\n"
+       "    reaches into the return-address corner (upper left)\n"
+       "    leaves the area the post reads: its left edge 0.2 in (5.1 mm) from the left edge, under 1/2 in; its first "
+       "line's top 3.46 in (87.8 mm) above the bottom edge, over 2 3/4 in\n"
        "  ESC E                 printer reset: back to Courier, margin 0\n"},
   };
   for (const AnnotationCase& c : cases) {
@@ -99,15 +115,25 @@ TEST(JobAnnotation, SaysWhatValueOfTheMarginThePrinterTakes) {
   }
 }
 
-TEST(JobAnnotation, ShowsTextBytesAsTheirGlyphsAndControlBytesAsNotUnderstood) {
-  // 9B is the cent sign, 81 u with diaeresis, E1 sharp s in code page 437.
+TEST(JobAnnotation, ShowsTextBytesAsTheSymbolSetsCharactersAndControlBytesAsNotUnderstood) {
+  // 9B is the cent sign, 81 u with diaeresis, E1 sharp s in code page 437 (PC-8); in Roman-8 the first
+  // two print nothing and E1 is A with tilde.
   const std::string line = bytes({'1', 0x9B, ' ', 0x81, 0xE1, '"', '\\', 0x7F, 0x01, 'x'});
-  const std::string annotation = annotationOf(jobBytes({.lines = {line, "", "", "", ""}}));
-  EXPECT_NE(annotation.find("\"1\u00A2 \u00FC\u00DF\\\"\\\\\\x7F\" prints as text at x 50.4 pt, baseline 105 pt\n"
-                            "                        control byte 01: not understood, ignored\n"
-                            "                        \"x\" prints as text at x "),
+  const std::vector<pcl::Job> jobs = parseJobs(jobBytes({.lines = {line, "", "", "", ""}}));
+  const std::string pc8 = annotateJobs(jobs);
+  EXPECT_NE(pc8.find("\"1\u00A2 \u00FC\u00DF\\\"\\\\\\x7F\" prints as text at x 50.4 pt, baseline 105 pt; symbol set "
+                     "PC-8\n"
+                     "                        control byte 01: not understood, ignored\n"
+                     "                        \"x\" prints as text at x 91.2 pt, baseline 105 pt\n"),
             std::string::npos)
-      << annotation;
+      << pc8;
+  const std::string roman8 = annotateJobs(jobs, pcl::com10, pcl::SymbolSet::Roman8);
+  EXPECT_NE(roman8.find("\"1\\x9B \\x81\u00C3\\\"\\\\\\x7F\" prints as text at x 50.4 pt, baseline 105 pt; symbol "
+                        "set Roman-8, which prints nothing for 9B 81\n"
+                        "                        control byte 01: not understood, ignored\n"
+                        "                        \"x\" prints as text at x 78.24 pt, baseline 105 pt\n"),
+            std::string::npos)
+      << roman8;
 }
 
 TEST(JobAnnotation, ShowsEverythingThePrinterDoesNotUnderstand) {
@@ -132,7 +158,13 @@ TEST(JobAnnotation, ShowsEverythingThePrinterDoesNotUnderstand) {
             "  ESC [                 escape sequence not understood, ignored\n"
             "                        \"2J\" prints as text at x 14.4 pt, baseline 81 pt\n"
             "                        control byte 07: not understood, ignored\n"
-            "  ESC &l1H              paper source 1 (not modelled): ejects the page, envelope 1 fed\n");
+            "  ESC &l1H              paper source 1 (not modelled): ejects the page, envelope 1 fed\n"
+            "  envelope 1 (COM-10): 2 lines, \"0L\" to \"2J\"\n"
+            "    first baseline 0.96 in (24.3 mm) from the top edge, last baseline 1.12 in (28.6 mm)\n"
+            "    left edge of the text 0.2 in (5.1 mm) from the left edge, right edge of the longest line 0.4 in (10.2 mm)\n"
+            "    reaches into the return-address corner (upper left)\n"
+            "    leaves the area the post reads: its left edge 0.2 in (5.1 mm) from the left edge, under 1/2 in; its first "
+            "line's top 3.29 in (83.6 mm) above the bottom edge, over 2 3/4 in\n");
 }
 
 TEST(JobAnnotation, SaysWhereTheCursorGoesOnTheOtherControlBytes) {
@@ -143,15 +175,21 @@ TEST(JobAnnotation, SaysWhereTheCursorGoesOnTheOtherControlBytes) {
             "  ESC (s1P              spacing proportional: CG Times 12 pt, columns of 3.6 pt\n"
             "  ESC &l1O              landscape: the cursor goes back to the top, first baseline 45 pt, margin 0\n"
             "                        \"AB\" prints as text at x 14.4 pt, baseline 45 pt\n"
-            "  BS                    backspace: back to x 23.06 pt\n"
-            "                        \"C\" prints as text at x 23.06 pt, baseline 45 pt\n"
+            "  BS                    backspace: back to x 23.04 pt\n"
+            "                        \"C\" prints as text at x 23.04 pt, baseline 45 pt\n"
             "  CR                    carriage return: back to the left margin, x 14.4 pt\n"
             "                        \"D\" prints as text at x 14.4 pt, baseline 45 pt\n"
             "  HT                    tab: on to x 43.2 pt\n"
             "                        \"E\" prints as text at x 43.2 pt, baseline 45 pt\n"
             "  LF                    line feed: down one line, baseline 57 pt\n"
-            "                        \"F\" prints as text at x 50.53 pt, baseline 57 pt (no line end)\n"
-            "  envelope 1 is still in the printer: never ejected\n");
+            "                        \"F\" prints as text at x 50.64 pt, baseline 57 pt (no line end)\n"
+            "  envelope 1 is still in the printer: never ejected\n"
+            "  envelope 1 (COM-10): 2 lines, \"AB\" to \"F\"\n"
+            "    first baseline 0.62 in (15.9 mm) from the top edge, last baseline 0.79 in (20.1 mm)\n"
+            "    left edge of the text 0.2 in (5.1 mm) from the left edge, right edge of the longest line 0.8 in (20.4 mm)\n"
+            "    reaches into the return-address corner (upper left)\n"
+            "    leaves the area the post reads: its left edge 0.2 in (5.1 mm) from the left edge, under 1/2 in; its first "
+            "line's top 3.62 in (92.1 mm) above the bottom edge, over 2 3/4 in\n");
 }
 
 TEST(JobAnnotation, SplitsJobsAtThePrinterResetAndMarksAnUnfinishedOne) {
@@ -172,10 +210,13 @@ TEST(JobAnnotation, SplitsJobsAtThePrinterResetAndMarksAnUnfinishedOne) {
   EXPECT_NE(annotation.find("Job 1: 96 bytes, 1 envelope\n"), std::string::npos);
   EXPECT_NE(annotation.find("\n\nJob 2: 82 bytes, 1 envelope\n  ESC (s0P "), std::string::npos) << annotation;
   EXPECT_NE(annotation.find("\n\nJob 3: 59 bytes, 1 envelope, unfinished (no printer reset)\n"), std::string::npos);
-  EXPECT_TRUE(annotation.ends_with("\"Ada Example\" prints as text at x 50.4 pt, baseline 105 pt\n"
+  EXPECT_NE(annotation.find("\"Ada Example\" prints as text at x 50.4 pt, baseline 105 pt\n"
                                    "                        \"1 Main\" prints as text at x 50.4 pt, baseline 117 pt "
                                    "(no line end)\n"
-                                   "  envelope 1 is still in the printer: never ejected\n"))
+                                   "  envelope 1 is still in the printer: never ejected\n"
+                                   "  envelope 1 (COM-10): 2 lines, \"Ada Example\" to \"1 Main\"\n",
+                            annotation.find("\nJob 3: ")),
+            std::string::npos)
       << annotation;
 }
 

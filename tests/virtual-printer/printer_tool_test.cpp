@@ -150,10 +150,70 @@ TEST_F(PrinterTool, RefusesAnOutputPlaceThatCannotBeWrittenBeforeRunningTheComma
 TEST_F(PrinterTool, RefusesAWrongCommandLine) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"--save"}, {"--pdf"}, {"--png"}, {"--svg", at("envelope")},
-        {"--colour", "/bin/true"}, {"--version=1", "/bin/true"}, {"-s", "x", "/bin/true"}}) {
+        {"--colour", "/bin/true"}, {"--version=1", "/bin/true"}, {"-s", "x", "/bin/true"},
+        {"--media", "letter", "/bin/true"}, {"--media=COM10", "/bin/true"}, {"--symbol-set", "roman9", "/bin/true"},
+        {"--max-envelopes", "-1", "/bin/true"}, {"--max-envelopes=", "/bin/true"}, {"--max-envelopes", "1e3", "/bin/true"},
+        {"--max-envelopes", "99999999999999999999999", "/bin/true"}}) {
     SCOPED_TRACE(args.empty() ? "no arguments" : args.front());
     EXPECT_EQ(run(args).status, 2);
   }
+}
+
+// A stream of many tiny envelopes: the pictures stop at the bound and say
+// how many were left; the listing, the saved bytes and the PDF stay whole.
+TEST_F(PrinterTool, DrawsNoMorePicturesThanTheBoundAndSaysHowManyWereLeft) {
+  std::string stream;
+  for (int i = 0; i < 25; ++i) stream += "x\f";
+  std::ofstream(at("jobs"), std::ios::binary) << stream;
+  const ToolRun result = run({"--max-envelopes=10", "--svg", at("envelope"), "--png", at("envelope"), "--save",
+                              at("saved"), "--pdf", at("envelopes.pdf"), "/bin/sh", "-c", "cat \"$1\" > \"$LPT1\"", "sh",
+                              at("jobs")});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.output.find("Job 1: 50 bytes, 25 envelopes, unfinished (no printer reset)\n"), std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("  envelope 25 (COM-10): 1 line, \"x\"\n"), std::string::npos);
+  EXPECT_NE(result.output.find("15 envelopes left undrawn as svg: only the first 10 are drawn (--max-envelopes N)\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("15 envelopes left undrawn as png: only the first 10 are drawn"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(at("envelope-10.svg")));
+  EXPECT_TRUE(std::filesystem::exists(at("envelope-10.png")));
+  EXPECT_FALSE(std::filesystem::exists(at("envelope-11.svg")));
+  EXPECT_FALSE(std::filesystem::exists(at("envelope-11.png")));
+  EXPECT_EQ(readFile(at("saved")), stream);
+  EXPECT_EQ(pdfText(readFile(at("envelopes.pdf"))).size(), 25u);
+}
+
+// The medium and the symbol set the printer is given change the page and
+// the characters; the listing says which set printed a byte above 127.
+TEST_F(PrinterTool, PrintsOnTheMediumAndInTheSymbolSetItIsGiven) {
+  const std::string job = jobBytes({.proportional = false, .emptyLines = 0, .marginText = marginZero,
+                                    .lines = {bytes({'C', 'a', 'f', 0x82})}});
+  std::ofstream(at("job"), std::ios::binary) << job;
+  const ToolRun result = run({"--media", "dl", "--symbol-set=roman8", "--pdf", at("envelopes.pdf"), "/bin/sh", "-c",
+                              "cat \"$1\" > \"$LPT1\"", "sh", at("job")});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.output.find("\"Caf\\x82\" prints as text at x 14.16 pt, baseline 69 pt; symbol set Roman-8, which "
+                               "prints nothing for 82\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("  envelope 1 (DL): 1 line, \"Caf\\x82\"\n"), std::string::npos) << result.output;
+  const std::vector<PdfPage> pages = pdfText(readFile(at("envelopes.pdf")));
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NEAR(pages[0].width, 623.62, 0.01);
+  EXPECT_NEAR(pages[0].height, 311.81, 0.01);
+  ASSERT_EQ(pages[0].words.size(), 1u);
+  EXPECT_EQ(pages[0].words[0].text, "Caf");
+  EXPECT_NEAR(pages[0].words[0].xMin, 14.16, 0.05);
+
+  const ToolRun pc8 = run({"--pdf", at("pc8.pdf"), "/bin/sh", "-c", "cat \"$1\" > \"$LPT1\"", "sh", at("job")});
+  EXPECT_NE(pc8.output.find("\"Caf\u00E9\" prints as text at x 14.4 pt, baseline 69 pt; symbol set PC-8\n"),
+            std::string::npos)
+      << pc8.output;
+  const std::vector<PdfPage> pc8Pages = pdfText(readFile(at("pc8.pdf")));
+  ASSERT_EQ(pc8Pages.size(), 1u);
+  ASSERT_EQ(pc8Pages[0].words.size(), 1u);
+  EXPECT_EQ(pc8Pages[0].words[0].text, "Caf\u00E9");
 }
 
 // --help and --version stand for the whole run among the tool's options;

@@ -2,6 +2,8 @@
 // without one. Runs a command with LPT1 on a pseudo-terminal, then shows
 // the jobs it received, and on request saves them and draws the envelopes.
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -13,7 +15,9 @@
 #include "pcl/job_annotation.h"
 #include "pcl/job_parser.h"
 #include "pcl/page_layout.h"
+#include "pcl/media.h"
 #include "pcl/printer_fonts.h"
+#include "pcl/symbol_sets.h"
 #include "tools/command-line/long_options.h"
 #include "tools/virtual-printer/output_file.h"
 #include "tools/virtual-printer/printer_pty.h"
@@ -28,15 +32,22 @@ using pcl::EnvelopePage;
 constexpr int printerFailedStatus = 2;
 // The command succeeded but a file asked for could not be written.
 constexpr int outputFailedStatus = 1;
+// Pictures are one file each: a stream of many tiny envelopes must not
+// fill the disk.
+constexpr std::size_t defaultMaxEnvelopes = 1000;
 
 constexpr std::string_view usage =
-    "usage: quimbrel-printer [--save FILE] [--pdf FILE] [--svg PREFIX] [--png PREFIX] [--] COMMAND [ARGS...]\n"
+    "usage: quimbrel-printer [--save FILE] [--pdf FILE] [--svg PREFIX] [--png PREFIX] [--media NAME]\n"
+    "                        [--symbol-set NAME] [--max-envelopes N] [--] COMMAND [ARGS...]\n"
     "Runs COMMAND with LPT1 naming a virtual printer and shows the jobs it sent.\n"
     "Options take their value as --name VALUE or --name=VALUE.\n"
-    "  --save FILE    write the received bytes to FILE\n"
-    "  --pdf FILE     print the envelopes into FILE, one COM-10 page each, text only\n"
-    "  --svg PREFIX   draw each envelope as PREFIX-1.svg, PREFIX-2.svg, ...\n"
-    "  --png PREFIX   draw each envelope as PREFIX-1.png, PREFIX-2.png, ...\n"
+    "  --save FILE          write the received bytes to FILE\n"
+    "  --pdf FILE           print the envelopes into FILE, one page each, text only\n"
+    "  --svg PREFIX         draw each envelope as PREFIX-1.svg, PREFIX-2.svg, ...\n"
+    "  --png PREFIX         draw each envelope as PREFIX-1.png, PREFIX-2.png, ...\n"
+    "  --media NAME         the envelopes the printer is fed: com10 (the default), monarch, dl, c5, b5\n"
+    "  --symbol-set NAME    the printer's symbol set: pc8 (the default, code page 437) or roman8\n"
+    "  --max-envelopes N    draw at most the first N envelopes as pictures (1000 by default)\n"
     "  --help, --version\n";
 
 struct Options {
@@ -44,11 +55,15 @@ struct Options {
   std::optional<std::string> pdfPath;
   std::optional<std::string> svgPrefix;
   std::optional<std::string> pngPrefix;
+  const pcl::Medium* medium = &pcl::com10;
+  pcl::SymbolSet symbolSet = pcl::SymbolSet::Pc8;
+  std::size_t maxEnvelopes = defaultMaxEnvelopes;
   std::vector<std::string> command;
 };
 
 constexpr command_line::OptionRule optionRules[] = {
-    {"save", true}, {"pdf", true}, {"svg", true}, {"png", true}, {"help", false}, {"version", false},
+    {"save", true},       {"pdf", true},           {"svg", true},   {"png", true},      {"media", true},
+    {"symbol-set", true}, {"max-envelopes", true}, {"help", false}, {"version", false},
 };
 
 std::optional<std::string>* valueOf(Options& options, std::string_view name) {
@@ -59,6 +74,38 @@ std::optional<std::string>* valueOf(Options& options, std::string_view name) {
   return nullptr;
 }
 
+std::optional<std::size_t> countOf(std::string_view text) {
+  std::size_t count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return count;
+}
+
+// The options that choose the printer's setting; false after a message on
+// standard error.
+bool takeSetting(Options& options, const command_line::GivenOption& given) {
+  if (given.name == "media") {
+    options.medium = pcl::mediumNamed(given.value);
+    if (options.medium != nullptr) return true;
+    std::fprintf(stderr, "quimbrel-printer: --media takes one of %s\n", pcl::mediumNames().c_str());
+  } else if (given.name == "symbol-set") {
+    const std::optional<pcl::SymbolSet> set = pcl::symbolSetNamed(given.value);
+    if (set) {
+      options.symbolSet = *set;
+      return true;
+    }
+    std::fprintf(stderr, "quimbrel-printer: --symbol-set takes one of %s\n", pcl::symbolSetOptionNames().c_str());
+  } else if (given.name == "max-envelopes") {
+    const std::optional<std::size_t> count = countOf(given.value);
+    if (count) {
+      options.maxEnvelopes = *count;
+      return true;
+    }
+    std::fputs("quimbrel-printer: --max-envelopes takes a whole number\n", stderr);
+  }
+  return false;
+}
+
 // nullopt after a message on standard error.
 std::optional<Options> optionsOf(const command_line::ParsedCommandLine& parsed) {
   if (!parsed.error.empty()) {
@@ -67,7 +114,11 @@ std::optional<Options> optionsOf(const command_line::ParsedCommandLine& parsed) 
   }
   Options options;
   for (const command_line::GivenOption& given : parsed.options) {
-    if (std::optional<std::string>* value = valueOf(options, given.name)) *value = std::string(given.value);
+    if (std::optional<std::string>* value = valueOf(options, given.name)) {
+      *value = std::string(given.value);
+    } else if (given.name != "help" && given.name != "version" && !takeSetting(options, given)) {
+      return std::nullopt;
+    }
   }
   options.command.assign(parsed.operands.begin(), parsed.operands.end());
   if (options.command.empty()) {
@@ -112,10 +163,11 @@ bool tryWriting(Write write) {
   }
 }
 
-bool writePictures(const std::vector<EnvelopePage>& envelopes, const std::string& prefix, const char* extension,
-                   std::string (*draw)(const EnvelopePage&)) {
+bool writePictures(const std::vector<EnvelopePage>& envelopes, std::size_t maxEnvelopes, const std::string& prefix,
+                   const char* extension, std::string (*draw)(const EnvelopePage&)) {
   bool allWritten = true;
-  for (std::size_t i = 0; i < envelopes.size(); ++i) {
+  const std::size_t drawn = std::min(envelopes.size(), maxEnvelopes);
+  for (std::size_t i = 0; i < drawn; ++i) {
     const std::string path = picturePath(prefix, i + 1, extension);
     allWritten = tryWriting([&] {
                    writeAll(openOutputFile(path), draw(envelopes[i]), path);
@@ -123,22 +175,28 @@ bool writePictures(const std::vector<EnvelopePage>& envelopes, const std::string
                  }) &&
                  allWritten;
   }
+  if (drawn < envelopes.size()) {
+    std::printf("%zu %s left undrawn as %s: only the first %zu are drawn (--max-envelopes N)\n",
+                envelopes.size() - drawn, envelopes.size() - drawn == 1 ? "envelope" : "envelopes", extension + 1,
+                drawn);
+  }
   return allWritten;
 }
 
-std::vector<EnvelopePage> envelopesOf(const std::vector<pcl::Job>& jobs) {
+std::vector<EnvelopePage> envelopesOf(const std::vector<pcl::Job>& jobs, const Options& options) {
   std::vector<EnvelopePage> envelopes;
   for (const pcl::Job& job : jobs) {
-    for (EnvelopePage& envelope : pcl::layOutJob(job).envelopes) envelopes.push_back(std::move(envelope));
+    for (EnvelopePage& envelope : pcl::layOutJob(job, *options.medium, options.symbolSet).envelopes)
+      envelopes.push_back(std::move(envelope));
   }
   return envelopes;
 }
 
 bool writeOutputs(const Options& options, const Outputs& outputs, const std::string& printerBytes) {
   const std::vector<pcl::Job> jobs = pcl::parseJobs(printerBytes);
-  const std::string annotation = pcl::annotateJobs(jobs);
+  const std::string annotation = pcl::annotateJobs(jobs, *options.medium, options.symbolSet);
   std::fwrite(annotation.data(), 1, annotation.size(), stdout);
-  const std::vector<EnvelopePage> envelopes = envelopesOf(jobs);
+  const std::vector<EnvelopePage> envelopes = envelopesOf(jobs, options);
   bool allWritten = true;
   if (options.savePath) {
     allWritten = tryWriting([&] { writeAll(outputs.saveFile, printerBytes, *options.savePath); });
@@ -152,9 +210,9 @@ bool writeOutputs(const Options& options, const Outputs& outputs, const std::str
                  allWritten;
   }
   if (options.svgPrefix)
-    allWritten = writePictures(envelopes, *options.svgPrefix, ".svg", pcl::envelopeSvg) && allWritten;
+    allWritten = writePictures(envelopes, options.maxEnvelopes, *options.svgPrefix, ".svg", pcl::envelopeSvg) && allWritten;
   if (options.pngPrefix)
-    allWritten = writePictures(envelopes, *options.pngPrefix, ".png", pcl::envelopePng) && allWritten;
+    allWritten = writePictures(envelopes, options.maxEnvelopes, *options.pngPrefix, ".png", pcl::envelopePng) && allWritten;
   return allWritten;
 }
 
