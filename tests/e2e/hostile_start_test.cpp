@@ -85,10 +85,12 @@ TEST_P(SettingsFileTest, EndsWithItsReportInLittleMemory) {
   PtySession& s = launch(options);
   s.waitUntil([&] { return showsKeyPrompt(s.screen()) || !s.running(); }, "the key prompt");
   EXPECT_NE(rowMatching(s.screen(), std::regex(reportLine(GetParam().message))), 0) << s.describe();
+  // Waiting at the key prompt, past every byte of the file it read.
+  const long residentKiB = s.residentHighWaterKiB();
   answerKeyPrompt(s);
   const ExitStatus status = s.waitForExit();
   expectTerminalAsFound(s, status);
-  EXPECT_LT(status.peakResidentKiB, smallResidentKiB);
+  EXPECT_LT(residentKiB, smallResidentKiB);
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, SettingsFileTest, ::testing::ValuesIn(settingsFileCases),

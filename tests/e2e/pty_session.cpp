@@ -354,14 +354,20 @@ void PtySession::waitQuiet(std::chrono::milliseconds quiet, std::chrono::millise
   }
 }
 
+long PtySession::residentHighWaterKiB() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  }
+  throw std::runtime_error("no memory figures for the program: it has ended\n" + describe());
+}
+
 bool PtySession::reap(bool block) {
   if (status_ || pid_ <= 0) return true;
   int raw = 0;
-  rusage usage{};
-  const pid_t done = wait4(pid_, &raw, block ? 0 : WNOHANG, &usage);
+  const pid_t done = waitpid(pid_, &raw, block ? 0 : WNOHANG);
   if (done != pid_) return false;
   ExitStatus status;
-  status.peakResidentKiB = usage.ru_maxrss;
   status.exited = WIFEXITED(raw);
   status.code = status.exited ? WEXITSTATUS(raw) : -1;
   status.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;

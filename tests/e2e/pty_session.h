@@ -81,7 +81,6 @@ struct ExitStatus {
   bool exited = false;  // by exit(), not by a signal
   int code = -1;
   int signal = 0;
-  long peakResidentKiB = 0;  // the most memory the program held at once
 };
 
 class PtySession {
@@ -167,6 +166,10 @@ class PtySession {
 
   // The state of things, for failure messages.
   std::string describe() const;
+  // The most memory the running program has held at once since its exec
+  // (VmHWM). Not the exit's ru_maxrss, which counts the pages of the test
+  // process the program was forked from.
+  long residentHighWaterKiB() const;
 
  private:
   void openTerminal(const LaunchOptions& options);
