@@ -17,9 +17,9 @@ constexpr std::string_view fileName = "list";
 BatchOptions optionsFrom(std::uint8_t choice) {
   BatchOptions options;
   options.format = static_cast<FileFormat>(choice % 3);
-  options.csv.type = static_cast<AddressType>((choice / 3) % 3);
+  options.read.type = static_cast<AddressType>((choice / 3) % 3);
   options.skipBad = (choice & 0x40) != 0;
-  if ((choice & 0x80) != 0) options.csv.lineFormats = {"{Name}", "{Street}, {City} {{x}}"};
+  if ((choice & 0x80) != 0) options.read.lineFormats = {"{Name}", "{Street}, {City} {{x}}"};
   return options;
 }
 

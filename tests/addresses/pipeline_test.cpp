@@ -59,10 +59,10 @@ int runScript(const std::string& directory, const std::string& script) {
 const std::vector<std::array<std::string, 5>> exampleAddresses = {
     {"Ada Example", "1 Main Street", "Springfield, IL 62701", "", ""},
     {"Bob Sample", "Sample Tools Inc.", "200 Market Street", "Springfield, IL 62702", ""},
-    {"J\x81rgen M\x81ller", "M\x81ller & S\x94hne GmbH", "K\x94nigstra\xE1" "e 12", "Stuttgart 70173", "Germany"},
+    {"J\x81rgen M\x81ller", "M\x81ller & S\x94hne GmbH", "K\x94nigstra\xE1" "e 12", "70173 Stuttgart", "Germany"},
     {"Zo\x89 Strandberg",
      "14 Rue de l'\x90glise, Appartement 3 (entr\x82" "e par la cour, sonnez deux fois chez la gardienne)",
-     "Montr\x82" "al, QC H2X 1Y4", "Canada", ""},
+     "Montr\x82" "al QC  H2X 1Y4", "Canada", ""},
     {"Cy Third", "3 Oak Lane", "Ogdenville", "", ""},
 };
 
@@ -71,9 +71,9 @@ const std::vector<std::array<std::string, 5>> exampleAddresses = {
 const std::string typedKeys =
     "Ada Example\r1 Main Street\rSpringfield, IL 62701\r\r\rYY"
     "Bob Sample\rSample Tools Inc.\r200 Market Street\rSpringfield, IL 62702\r\rYY"
-    "J\x81rgen M\x81ller\rM\x81ller & S\x94hne GmbH\rK\x94nigstra\xE1" "e 12\rStuttgart 70173\rGermany\rYY"
+    "J\x81rgen M\x81ller\rM\x81ller & S\x94hne GmbH\rK\x94nigstra\xE1" "e 12\r70173 Stuttgart\rGermany\rYY"
     "Zo\x89 Strandberg\r14 Rue de l'\x90glise, Appartement 3 (entr\x82"
-    "e par la cour, sonnez deux fois chez la gardienne)\rMontr\x82" "al, QC H2X 1Y4\rCanada\r\rYY"
+    "e par la cour, sonnez deux fois chez la gardienne)\rMontr\x82" "al QC  H2X 1Y4\rCanada\r\rYY"
     "Cy Third\r3 Oak Lane\rOgdenville\r\r\rYN";
 
 TEST(AddressListPipeline, PrintsTheJobsOfTypingTheSameAddresses) {
@@ -139,12 +139,59 @@ TEST(AddressListCommand, TakesItsOptionsAndRefusesWrongOnes) {
       {"--colour list.csv 2>/dev/null", 2, ""},
       {"--dry-run=yes list.csv 2>&1 | head -n 1", 0, "quimbrel-addresses: --dry-run takes no value\n"},
       {"--version=2 2>/dev/null", 2, ""},
+      {"--encoding=no-such-code list.csv 2>&1 | head -n 1", 0,
+       "quimbrel-addresses: --encoding: iconv reads no encoding named no-such-code\n"},
+      {"--encoding no-such-code list.csv 2>/dev/null", 2, ""},
       {"list.csv list.csv 2>/dev/null", 2, ""},
       {"2>/dev/null", 2, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     EXPECT_EQ(runScript(dir.path(), "\"$2\" " + c.arguments), c.status);
+    EXPECT_EQ(readFile(dir.path() + "/output"), c.output);
+  }
+}
+
+// Endless, huge and hostile files end at once or in flat memory, with a
+// message: the tool runs with little address space (a sanitizer build maps
+// terabytes of shadow memory and cannot run limited).
+TEST(AddressListCommand, EndsHugeFilesInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit;
+#else
+  const std::string limit = "ulimit -v 65536 && ";
+#endif
+  const TempDir dir;
+  {
+    std::ofstream big(dir.path() + "/big.csv", std::ios::binary);
+    big << "Name,Street,City,State,ZIP,Notes\n";
+    const std::string notes(50000, 'n');
+    for (int i = 0; i < 2000; ++i) big << "Ada Example " << i << "," << i << " Main Street,Springfield,IL,62701," << notes << "\n";
+    std::ofstream field(dir.path() + "/field.csv", std::ios::binary);
+    field << "Name,Street,City\nAda Example," << std::string(50 << 20, 's') << ",Springfield\nBob Sample,1 Main Street,X\n";
+  }
+  struct Case {
+    std::string command;
+    int status;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"\"$2\" /dev/zero", 1, "quimbrel-addresses: /dev/zero: line 1 holds a zero byte, which no text does\n"},
+      {"\"$2\" - < /dev/zero", 1, "quimbrel-addresses: standard input: line 1 holds a zero byte, which no text does\n"},
+      // 2,000 envelopes, each 52 bytes and its number twice.
+      {"\"$2\" big.csv > keys; echo $?; wc -c < keys; tail -c 2 keys", 0, "0\n117780\nYN"},
+      // From a pipe the list is kept in a temporary file for the second reading.
+      // The first 20 rows, the last cut inside its notes: 52 bytes each and
+      // their numbers twice.
+      {"head -c 1000000 big.csv | \"$2\" - | wc -c", 0, "1100\n"},
+      {"\"$2\" field.csv", 1,
+       "quimbrel-addresses: field.csv: record 1 (line 2): the field of column \"Street\" is longer than 10240 bytes, "
+       "more than an envelope holds\n"
+       "quimbrel-addresses: field.csv: 1 bad record, nothing written (--skip-bad leaves them out)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(runScript(dir.path(), limit + c.command), c.status);
     EXPECT_EQ(readFile(dir.path() + "/output"), c.output);
   }
 }

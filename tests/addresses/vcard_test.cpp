@@ -1,34 +1,52 @@
-// vCard files, 3.0 and 4.0, as address books export them, and the exact
-// keystrokes each one gives.
+// vCard files, 3.0 and 4.0, as address books and phones export them, and
+// the exact keystrokes and messages each one gives.
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "tests/addresses/batch_fixture.h"
-#include "tools/addresses/vcard_reader.h"
 
 namespace quimbrel::addresses::testing {
 namespace {
 
-BatchOptions ofType(AddressType type) { return {.csv = {.type = type}}; }
+BatchOptions ofType(AddressType type) { return {.read = {.type = type}}; }
 
 const std::string ada = "Ada Example";
 const std::string juergen = "J\x81rgen M\x81ller";
 const std::string zoe = "Zo\x89 Strandberg";
+const std::string zoeWarning =
+    "record 1 (line 1): address line 1: \"\xC5\x9C\" (U+015C) has no glyph in code page 437, printed as \"S\"\n";
+
+// A photo as a phone writes it: base64, folded every 75 characters.
+std::string photo() {
+  std::string lines = "PHOTO;ENCODING=b;TYPE=JPEG:";
+  for (int i = 0; i < 4000; ++i) lines += std::string(74, 'A' + i % 26) + "\r\n ";
+  return lines + "AA==\r\n";
+}
+
+// A phone's export: most cards hold a number and a photo, no address.
+const std::string phoneExport =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;Mum;;;\r\nFN:Mum\r\nTEL;TYPE=CELL:+46 70 123 45 67\r\n" + photo() +
+    "END:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Dentist\r\nTEL;TYPE=WORK:+46 8 123 456\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lund;Eva;;;\r\nFN:Eva Lund\r\n" + photo() +
+    "ADR;TYPE=HOME:;;Storgatan 5\\nLgh 1102;Uppsala;;753 10;Sweden\r\nEND:VCARD\r\n";
 
 const std::vector<BatchCase> vcardCases = {
     {"3.0 with groups, TYPE=pref, escapes and folded lines", addressFile("apple-style-3.0.vcf"), {},
      typedLines({ada, "Example Works, Ltd.", "1 Main Street", "Springfield, IL 62701", "USA"}) + "YY" +
-         typedLines({juergen, "K\x94nigstra\xE1" "e 12", "Stuttgart 70173", "Deutschland"}) + "YN"},
+         typedLines({juergen, "K\x94nigstra\xE1" "e 12", "70173 Stuttgart", "Deutschland"}) + "YN"},
     {"4.0: the lowest PREF, a quoted parameter, the extended address after the street",
      addressFile("modern-4.0.vcf"), {},
-     typedLines({zoe, "14 Rue de l'\x90glise", "Flat 3", "Montr\x82" "al, QC H2X 1Y4", "Canada"}) + "YY" +
-         typedLines({"Bob Sample", "Sample; Sons", "9 Elm Road", "Shelbyville 12345"}) + "YN"},
+     typedLines({zoe, "14 Rue de l'\x90glise", "Flat 3", "Montr\x82" "al QC  H2X 1Y4", "Canada"}) + "YY" +
+         typedLines({"Bob Sample", "Sample; Sons", "9 Elm Road", "Shelbyville 12345"}) + "YN",
+     zoeWarning},
     {"4.0 with --type work; a quoted list of types counts each type", addressFile("modern-4.0.vcf"),
      ofType(AddressType::Work),
      typedLines({zoe, "200 Market Street", "Springfield, IL 62702"}) + "YY" +
-         typedLines({"Bob Sample", "Sample; Sons", "9 Elm Road", "Shelbyville 12345"}) + "YN"},
+         typedLines({"Bob Sample", "Sample; Sons", "9 Elm Road", "Shelbyville 12345"}) + "YN",
+     zoeWarning},
     {"4.0: quoted parameters holding ',', ':', ';' and an escaped line end",
      "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:John Q. Public\\, Esq.\r\n"
      "ADR;GEO=\"geo:12.3457,78.910\";LABEL=\"Mail Drop: TNE QB; rear\\n123 Main Street\":;;123 Main Street;Any Town;CA;"
@@ -42,10 +60,10 @@ const std::vector<BatchCase> vcardCases = {
      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada Example\r\nADR;TYPE=HOME:;;;;;;\r\nADR;TYPE=pref:;;;;IL;;USA\r\nADR;TYPE=WORK:;;2 Second St;Ogdenville;;;\r\n"
      "ADR;TYPE=HOME:;;3 Third St;Shelbyville;;;\r\nEND:VCARD\r\n",
      {}, typedLines({ada, "2 Second St", "Ogdenville"}) + "YN"},
-    {"PREF=1 wins over PREF=2 and over an address without PREF",
+    {"PREF=1 wins over PREF=2 and over an address without PREF; a bare type parameter counts",
      "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ada Example\r\nADR:;;1 First St;Ogdenville;;;\r\nADR;PREF=2:;;2 Second St;Ogdenville;;;\r\n"
-     "ADR;PREF=1;TYPE=work:;;3 Third St;Ogdenville;;;\r\nEND:VCARD\r\n",
-     {}, typedLines({ada, "3 Third St", "Ogdenville"}) + "YN"},
+     "ADR;PREF=1;TYPE=work:;;3 Third St;Ogdenville;;;\r\nADR;HOME;PREF=1:;;4 Fourth St;Ogdenville;;;\r\nEND:VCARD\r\n",
+     ofType(AddressType::Home), typedLines({ada, "4 Fourth St", "Ogdenville"}) + "YN"},
     {"no FN: the name from N; a company's card names the company once, and its post office box",
      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Example;Ada;B.;Dr.;\r\nADR:;;1 Main St;Springfield;;;\r\nEND:VCARD\r\n"
      "Text between cards is no card.\r\n"
@@ -54,43 +72,33 @@ const std::vector<BatchCase> vcardCases = {
      {},
      typedLines({"Dr. Ada B. Example", "1 Main St", "Springfield"}) + "YY" +
          typedLines({"Acme Tools", "PO Box 12", "Springfield, IL 62701"}) + "YN"},
+    {"a phone's export: the cards without ADR are left out and counted; photos are passed over; an escaped "
+     "line end splits the street",
+     phoneExport, {},
+     typedLines({"Eva Lund", "Storgatan 5", "Lgh 1102", "753 10 Uppsala", "Sweden"}) + "YN",
+     "2 contacts without a postal address left out\n"},
+    {"the same with --verbose: one line for each card left out", phoneExport, {.verbose = true},
+     typedLines({"Eva Lund", "Storgatan 5", "Lgh 1102", "753 10 Uppsala", "Sweden"}) + "YN",
+     "record 1 (line 1): no usable address (an ADR with a post office box, street, city or postal code), left out\n"
+     "record 2 (line 4008): no usable address (an ADR with a post office box, street, city or postal code), left "
+     "out\n2 contacts without a postal address left out\n"},
+    {"a fold whose continuation holds only the space goes on joining, as RFC 6350 unfolds",
+     "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada Example\r\nADR:;;1 Main\r\n \r\n ;Springfield;IL;62701;\r\nEND:VCARD\r\n", {},
+     typedLines({ada, "1 Main", "Springfield, IL 62701"}) + "YN"},
+    {"a card inside a card (AGENT) is part of the outer one, and lone CRs end lines",
+     "BEGIN:VCARD\rVERSION:3.0\rFN:Outer\rAGENT:\rBEGIN:VCARD\rVERSION:3.0\rFN:Inner\rADR:;;9 Inner St;;;;\r"
+     "END:VCARD\rADR:;;1 Outer St;Ogdenville;;;\rEND:VCARD\r",
+     {}, typedLines({"Outer", "1 Outer St", "Ogdenville"}) + "YN"},
 };
 
 class VcardKeystrokes : public ::testing::TestWithParam<BatchCase> {};
 
 TEST_P(VcardKeystrokes, AreWhatAPersonTypes) {
-  const BatchCase& c = GetParam();
-  const BatchResult result = runBatch("contacts.vcf", c.text, c.options);
-  EXPECT_EQ(result.status, 0) << result.messages;
-  EXPECT_EQ(result.output, c.keys);
+  expectOutcome(GetParam(), "contacts.vcf");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, VcardKeystrokes, ::testing::ValuesIn(vcardCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
-
-TEST(VcardCards, AreCutAtTheirOwnBeginAndEndLines) {
-  const std::vector<CardText> cards =
-      cardsOf("junk\r\nBEGIN:VCARD\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:inner\r\nEND:VCARD\r\nEND:VCARD\r\n\r\nbegin:vcard\nFN:x\n");
-  ASSERT_EQ(cards.size(), 2u);
-  EXPECT_EQ(cards[0].line, 2u);
-  EXPECT_TRUE(cards[0].ended);
-  EXPECT_EQ(cards[0].text, "BEGIN:VCARD\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:inner\r\nEND:VCARD\r\nEND:VCARD\r\n");
-  EXPECT_EQ(cards[1].line, 9u);
-  EXPECT_FALSE(cards[1].ended);
-}
-
-// A lone CR ends a line as LF and CR LF do: a file of old line ends reads
-// alike, and a CR inside a line leaves what follows it a line of its own.
-TEST(VcardCards, EndTheirLinesAtALoneCrToo) {
-  const std::vector<CardText> cards =
-      cardsOf("BEGIN:VCARD\rVERSION:3.0\rFN:Ada\rEND:VCARD\rBEGIN:VCARD\r\nEMAIL:ada@example\r.org\nEND:VCARD\n");
-  ASSERT_EQ(cards.size(), 2u);
-  EXPECT_EQ(cards[0].text, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada\r\nEND:VCARD\r\n");
-  EXPECT_TRUE(cards[0].ended);
-  EXPECT_EQ(cards[0].badLine, 0u);
-  EXPECT_EQ(cards[1].line, 5u);
-  EXPECT_EQ(cards[1].badLine, 7u);
-}
 
 }  // namespace
 }  // namespace quimbrel::addresses::testing

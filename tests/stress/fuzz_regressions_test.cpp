@@ -13,6 +13,7 @@
 #include "fuzz/address_reading_property.h"
 #include "fuzz/key_decoding_property.h"
 #include "fuzz/line_editing_property.h"
+#include "fuzz/vcard_reading_property.h"
 #include "fuzz/settings_load_property.h"
 
 namespace quimbrel {
@@ -113,6 +114,22 @@ TEST(AddressReadingRegression, SeedsKeepTheRules) {
   EXPECT_EQ(fuzzing::addressReadingViolation(
                 bytesOf("\x02" "BEGIN:VCARD\nVERSION:4.0\nFN:A\nADR;PREF=1:;;1 Main;X\n Y;;;\nEND:VCARD\nBEGIN:VCARD\n")),
             "");
+}
+
+// The folds of a card: a continuation holding only its space, one after an
+// empty line, one inside BEGIN:VCARD; and a fold put anywhere in a card.
+TEST(VcardReadingRegression, SeedsKeepTheRules) {
+  EXPECT_EQ(fuzzing::vcardReadingViolation(bytesOf(
+                "\x11\x00\x40" "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada\r\nADR:;;1 Main\r\n \r\n ;Springfield;IL;62701;\r\n"
+                "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:B\r\nADR:;;1 Main\r\n\r\n ;X;;;\r\nEND:VCARD\r\n")),
+            "");
+  EXPECT_EQ(fuzzing::vcardReadingViolation(bytesOf("\x00\x00\x05" "BEGIN:VCARD\nVERSION:4.0\nADR:;;1 Main;X;;;\nEND:VCARD\n")),
+            "");
+  for (unsigned seed = 0; seed < 90; ++seed) {
+    const std::string card = std::string(1, '\x01') + '\x00' + static_cast<char>(seed) +
+                             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada\r\nADR;TYPE=home:;;1 Main St;Springfield;IL;62701;\r\nEND:VCARD\r\n";
+    EXPECT_EQ(fuzzing::vcardReadingViolation(std::vector<std::uint8_t>(card.begin(), card.end())), "") << seed;
+  }
 }
 
 }  // namespace

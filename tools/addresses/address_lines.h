@@ -23,8 +23,9 @@ struct AddressParts {
 // Spaces and tabs taken off both ends.
 std::string trimmed(std::string_view text);
 
-// "City, Region PostalCode", leaving out the separators of missing parts.
-std::string cityLine(std::string_view city, std::string_view region, std::string_view postalCode);
+// The lines of a text split at its line ends (LF, CR LF, a lone CR), each
+// trimmed, the empty ones left out.
+std::vector<std::string> linesOf(std::string_view text);
 
 // True when a post office box, a street, an extended address, a city or a
 // postal code holds something: a region or a country alone leads a letter
@@ -32,7 +33,10 @@ std::string cityLine(std::string_view city, std::string_view region, std::string
 bool isUsablePostalAddress(const AddressParts& parts);
 
 // Name, organisation, post office box, street, extended address, the city
-// line and the country, the empty ones left out.
-std::vector<std::string> addressLines(const AddressParts& parts);
+// lines in the order of the address's country (of `home` when it names
+// none; "City, Region PostalCode" for a country the formats lack) and the
+// country, unless it is `home`. While there are more than five lines, the
+// extended address is joined to the street line with ", ".
+std::vector<std::string> addressLines(const AddressParts& parts, std::string_view home);
 
 }  // namespace quimbrel::addresses

@@ -1,10 +1,10 @@
 #include "tools/addresses/batch.h"
 
-#include <vector>
+#include <memory>
 
+#include "tools/addresses/csv_reader.h"
 #include "tools/addresses/envelope.h"
 #include "tools/addresses/keystrokes.h"
-#include "tools/addresses/utf8.h"
 #include "tools/addresses/vcard_reader.h"
 
 namespace quimbrel::addresses {
@@ -16,71 +16,157 @@ std::string recordPlace(const SourceRecord& record) {
   return place;
 }
 
-// Windows programs save "Unicode" text as UTF-16, which reads as
-// nonsense byte by byte: the file is refused as a whole, with the way out.
-bool startsAsUtf16(std::string_view text) { return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"); }
-
-std::vector<SourceRecord> readRecords(std::string_view text, const BatchOptions& options) {
-  if (startsAsUtf16(text)) throw InputError("the file is UTF-16 text, and only UTF-8 is read: save it as UTF-8");
-  const FileFormat format = options.format == FileFormat::Detect ? detectedFormat(text) : options.format;
-  if (format == FileFormat::Vcard) {
-    if (!options.csv.lineFormats.empty()) throw InputError("--line is for CSV files, and this is a vCard file");
-    return readVcards(text, options.csv.type);
-  }
-  return readCsv(text, options.csv);
-}
-
 std::string plural(std::size_t count, std::string_view word) {
   return std::to_string(count) + " " + std::string(word) + (count == 1 ? "" : "s");
 }
 
-}  // namespace
-
-FileFormat detectedFormat(std::string_view text) {
-  text = withoutByteOrderMark(text);
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return FileFormat::Csv;
-  const std::string_view start = text.substr(first, 11);
-  std::string upper;
-  for (const char c : start) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  return upper == "BEGIN:VCARD" ? FileFormat::Vcard : FileFormat::Csv;
+std::string typeName(AddressType type) {
+  return type == AddressType::Home ? "home" : type == AddressType::Work ? "work" : "postal";
 }
 
-BatchResult runBatch(std::string_view fileName, std::string_view text, const BatchOptions& options) {
-  BatchResult result;
-  const std::string prefix = std::string(programName) + ": " + std::string(fileName) + ": ";
-  std::vector<SourceRecord> records;
-  try {
-    records = readRecords(text, options);
-  } catch (const InputError& error) {
-    result.messages = prefix + error.what() + "\n";
-    result.status = 1;
-    return result;
-  }
-  std::vector<Envelope> envelopes;
+// A file that begins with BEGIN:VCARD (after a byte order mark and blank
+// lines) is a vCard file; anything else is read as CSV.
+FileFormat detectedFormat(ByteSource& source, const std::string& encoding) {
+  TextStream text(source, encoding);
+  int c = text.get();
+  while (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = text.get();
+  std::string start;
+  for (; c >= 0 && start.size() < 11; c = text.get()) start += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+  return start == "BEGIN:VCARD" ? FileFormat::Vcard : FileFormat::Csv;
+}
+
+std::unique_ptr<RecordReader> recordsOf(TextStream& text, FileFormat format, const ReadOptions& options) {
+  if (format == FileFormat::Csv) return csvRecords(text, options);
+  return vcardRecords(text, options);
+}
+
+struct Tally {
+  std::size_t good = 0;
   std::size_t bad = 0;
-  for (const SourceRecord& record : records) {
-    const EnvelopeCheck check = checkEnvelope(record);
-    if (!check.envelope) {
-      ++bad;
-      result.messages += prefix + recordPlace(record) + ": " + check.problem + "\n";
-      continue;
+  std::size_t withoutAddress = 0;
+};
+
+class Run {
+ public:
+  Run(std::string_view fileName, ByteSource& source, const BatchOptions& options, BatchOutput& output)
+      : prefix_(std::string(programName) + ": " + std::string(fileName) + ": "),
+        source_(source),
+        options_(options),
+        output_(output) {}
+
+  int operator()() {
+    try {
+      format_ = options_.format;
+      if (format_ == FileFormat::Detect) {
+        format_ = detectedFormat(source_, options_.encoding);
+        source_.rewind();
+      }
+      if (format_ == FileFormat::Vcard && !options_.read.lineFormats.empty()) {
+        throw InputError("--line is for CSV files, and this is a vCard file");
+      }
+      check();
+      if (!worthWriting()) return 1;
+      source_.rewind();
+      return write();
+    } catch (const InputError& error) {
+      say(error.what());
+      return 1;
     }
-    for (const std::string& warning : check.warnings) result.messages += prefix + recordPlace(record) + ": " + warning + "\n";
-    envelopes.push_back(*check.envelope);
   }
-  if (bad > 0 && !options.skipBad) {
-    result.messages += prefix + plural(bad, "bad record") + ", nothing written (--skip-bad leaves them out)\n";
-    result.status = 1;
-    return result;
+
+ private:
+  void say(const std::string& text) { output_.message(prefix_ + text + "\n"); }
+
+  void check() {
+    TextStream text(source_, options_.encoding);
+    const std::unique_ptr<RecordReader> records = recordsOf(text, format_, options_.read);
+    SourceRecord record;
+    while (records->next(record)) {
+      if (record.withoutAddress) {
+        ++tally_.withoutAddress;
+        if (options_.verbose) say(recordPlace(record) + ": " + record.problem + ", left out");
+        continue;
+      }
+      const EnvelopeCheck check = checkEnvelope(record);
+      if (!check.envelope) {
+        ++tally_.bad;
+        say(recordPlace(record) + ": " + check.problem);
+        continue;
+      }
+      ++tally_.good;
+      for (const std::string& warning : check.warnings) say(recordPlace(record) + ": " + warning);
+    }
   }
-  if (bad > 0) result.messages += prefix + plural(bad, "bad record") + " left out\n";
-  if (envelopes.empty()) {
-    result.messages += prefix + "no address to print\n";
-    result.status = 1;
-    return result;
+
+  bool worthWriting() {
+    if (tally_.withoutAddress > 0) {
+      say(plural(tally_.withoutAddress, "contact") + " without a " + typeName(options_.read.type) +
+          " address left out");
+    }
+    if (tally_.bad > 0 && !options_.skipBad) {
+      say(plural(tally_.bad, "bad record") + ", nothing written (--skip-bad leaves them out)");
+      return false;
+    }
+    if (tally_.bad > 0) say(plural(tally_.bad, "bad record") + " left out");
+    if (tally_.good == 0) {
+      say("no address to print");
+      return false;
+    }
+    return true;
   }
-  result.output = options.dryRun ? envelopesAsText(envelopes) : keystrokesFor(envelopes);
+
+  int write() {
+    TextStream text(source_, options_.encoding);
+    const std::unique_ptr<RecordReader> records = recordsOf(text, format_, options_.read);
+    SourceRecord record;
+    std::size_t written = 0;
+    while (written < tally_.good && records->next(record)) {
+      if (record.withoutAddress) continue;
+      const EnvelopeCheck check = checkEnvelope(record);
+      if (!check.envelope) continue;
+      ++written;
+      const std::string bytes = options_.dryRun ? envelopeAsText(*check.envelope, written)
+                                                : keystrokesOf(*check.envelope, written == tally_.good);
+      if (!output_.write(bytes)) return 1;
+    }
+    if (written == tally_.good) return 0;
+    say("the file changed while it was read: " + std::to_string(written) + " of " + std::to_string(tally_.good) +
+        " envelopes written");
+    return 1;
+  }
+
+  std::string prefix_;
+  ByteSource& source_;
+  const BatchOptions& options_;
+  BatchOutput& output_;
+  FileFormat format_ = FileFormat::Csv;
+  Tally tally_;
+};
+
+class MemoryOutput : public BatchOutput {
+ public:
+  explicit MemoryOutput(BatchResult& result) : result_(result) {}
+  void message(std::string_view line) override { result_.messages += line; }
+  bool write(std::string_view bytes) override {
+    result_.output += bytes;
+    return true;
+  }
+
+ private:
+  BatchResult& result_;
+};
+
+}  // namespace
+
+int runBatch(std::string_view fileName, ByteSource& source, const BatchOptions& options, BatchOutput& output) {
+  return Run(fileName, source, options, output)();
+}
+
+BatchResult runBatch(std::string_view fileName, std::string_view text, const BatchOptions& options, std::size_t piece) {
+  BatchResult result;
+  StringSource source(text, piece);
+  MemoryOutput output(result);
+  result.status = runBatch(fileName, source, options, output);
   return result;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
-// The whole run over one address file, apart from its input and output:
-// the keystrokes (or the text of --dry-run), the messages and the exit
-// status.
+// The whole run over one address file, apart from where its bytes come
+// from and go: every record checked in a first pass over the file, the
+// keystrokes (or the text of --dry-run) written in a second one only when
+// all are good, so that no more than one record is held at a time.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "tools/addresses/csv_reader.h"
+#include "tools/addresses/source_record.h"
+#include "tools/addresses/text_input.h"
 
 namespace quimbrel::addresses {
 
@@ -14,23 +17,36 @@ enum class FileFormat { Detect, Csv, Vcard };
 
 struct BatchOptions {
   FileFormat format = FileFormat::Detect;
-  CsvOptions csv{};  // its type serves the vCard reader too
+  ReadOptions read{};
+  std::string encoding{};  // for iconv; empty for UTF-8
   bool skipBad = false;
   bool dryRun = false;
+  bool verbose = false;    // a line for each record left out without an address
 };
 
-struct BatchResult {
-  int status = 0;        // 0, or 1 when nothing may be written
-  std::string output;    // for standard output
-  std::string messages;  // for standard error, one a line
+class BatchOutput {
+ public:
+  virtual ~BatchOutput() = default;
+  // One line for standard error, its line end included.
+  virtual void message(std::string_view line) = 0;
+  // For standard output; false when the bytes could not be written (the
+  // output says why).
+  virtual bool write(std::string_view bytes) = 0;
 };
 
 constexpr std::string_view programName = "quimbrel-addresses";
 
-// A file that begins with BEGIN:VCARD (after a byte order mark and blank
-// lines) is a vCard file; anything else is read as CSV.
-FileFormat detectedFormat(std::string_view text);
+// 0, or 1 when nothing may be written (or the writing failed).
+int runBatch(std::string_view fileName, ByteSource& source, const BatchOptions& options, BatchOutput& output);
 
-BatchResult runBatch(std::string_view fileName, std::string_view text, const BatchOptions& options);
+// A run over a text in memory, handed to the readers in pieces of `piece`
+// bytes, with everything it writes.
+struct BatchResult {
+  int status = 0;
+  std::string output;    // for standard output
+  std::string messages;  // for standard error, one a line
+};
+BatchResult runBatch(std::string_view fileName, std::string_view text, const BatchOptions& options,
+                     std::size_t piece = 65536);
 
 }  // namespace quimbrel::addresses

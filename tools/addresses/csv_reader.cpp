@@ -5,189 +5,134 @@
 #include <optional>
 
 #include "tools/addresses/address_lines.h"
+#include "tools/addresses/csv_columns.h"
 #include "tools/addresses/csv_table.h"
 #include "tools/addresses/line_format.h"
 
 namespace quimbrel::addresses {
 namespace {
 
-enum Role { Name, FirstName, MiddleName, LastName, Company, PoBox, Street, Street2, City, Region, PostalCode, Country,
-            roleCount };
-constexpr Role firstAddressRole = PoBox;
+// The fields of a row that a record reads; reading one that was too long
+// to keep makes the record bad.
+class RowFields {
+ public:
+  RowFields(const CsvRow& row, const std::vector<std::string>& header) : row_(row), header_(header) {}
 
-// Column names as they are compared: lower case, letters and digits only,
-// so that "ZIP Code", "Zip-Code" and "zipcode" are one name.
-std::string normalized(std::string_view name) {
-  std::string result;
-  for (const char c : name) {
-    if (c >= 'A' && c <= 'Z') result += static_cast<char>(c - 'A' + 'a');
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) result += c;
+  std::string operator()(const std::optional<std::size_t>& column) {
+    if (!column) return "";
+    if (row_.overlong[*column] && problem.empty()) {
+      problem = "the field of column \"" + trimmed(header_[*column]) + "\" is longer than " +
+                std::to_string(largestField) + " bytes, more than an envelope holds";
+    }
+    return trimmed(row_.fields[*column]);
   }
-  return result;
-}
 
-struct RoleNames {
-  Role role;
-  std::vector<std::string_view> names;  // normalized
+  std::string problem;
+
+ private:
+  const CsvRow& row_;
+  const std::vector<std::string>& header_;
 };
-
-const std::vector<RoleNames> roleNames = {
-    {Name, {"name", "fullname", "displayname", "contactname"}},
-    {FirstName, {"firstname", "givenname"}},
-    {MiddleName, {"middlename", "additionalname"}},
-    {LastName, {"lastname", "familyname", "surname"}},
-    {Company, {"company", "companyname", "organization", "organisation", "organizationname", "organization1name"}},
-    {PoBox, {"pobox", "postofficebox"}},
-    {Street, {"street", "streetaddress", "address", "address1", "addressline1", "street1"}},
-    {Street2, {"address2", "addressline2", "street2", "extendedaddress"}},
-    {City, {"city", "town", "locality"}},
-    {Region, {"state", "region", "province", "county", "stateprovince", "stateorprovince"}},
-    {PostalCode, {"zip", "zipcode", "postalcode", "postcode", "zippostalcode"}},
-    {Country, {"country", "countryregion"}},
-};
-
-// Address columns come in sets: plain ("City"), numbered as an address
-// book exports them ("Address 1 - City"), or for home and work.
-enum Group { Plain, Numbered, Home, Work, groupCount };
-
-struct Prefix {
-  std::string_view text;  // normalized
-  Group group;
-};
-const std::array<Prefix, 5> prefixes = {
-    {{"", Plain}, {"address1", Numbered}, {"home", Home}, {"work", Work}, {"business", Work}}};
-
-std::optional<Role> roleNamed(std::string_view name) {
-  for (const RoleNames& entry : roleNames) {
-    if (std::find(entry.names.begin(), entry.names.end(), name) != entry.names.end()) return entry.role;
-  }
-  return std::nullopt;
-}
-
-struct ColumnMap {
-  // columns[group][role]: the column's index in the header.
-  std::array<std::array<std::optional<std::size_t>, roleCount>, groupCount> columns{};
-  std::array<std::optional<std::size_t>, groupCount> firstColumn{};  // of each group's address columns
-};
-
-void mapColumn(ColumnMap& map, std::string_view header, std::size_t index) {
-  const std::string name = normalized(header);
-  for (const Prefix& prefix : prefixes) {
-    if (!name.starts_with(prefix.text) || name.size() == prefix.text.size()) continue;
-    const std::optional<Role> role = roleNamed(std::string_view(name).substr(prefix.text.size()));
-    if (!role) continue;
-    std::optional<std::size_t>& column = map.columns[prefix.group][*role];
-    if (!column) column = index;
-    if (*role >= firstAddressRole && !map.firstColumn[prefix.group]) map.firstColumn[prefix.group] = index;
-    return;
-  }
-}
-
-ColumnMap mapColumns(const std::vector<std::string>& header) {
-  ColumnMap map;
-  for (std::size_t i = 0; i < header.size(); ++i) mapColumn(map, header[i], i);
-  return map;
-}
-
-std::string fieldOf(const CsvRow& row, const std::optional<std::size_t>& column) {
-  return column ? trimmed(row.fields[*column]) : std::string();
-}
-
-bool groupFilled(const ColumnMap& map, Group group, const CsvRow& row) {
-  for (int role = firstAddressRole; role < roleCount; ++role) {
-    if (!fieldOf(row, map.columns[group][role]).empty()) return true;
-  }
-  return false;
-}
-
-// The set the type asks for; by default the set that comes first in the
-// header among those the row fills.
-std::optional<Group> groupFor(const ColumnMap& map, AddressType type, const CsvRow& row) {
-  if (type == AddressType::Home) return Home;
-  if (type == AddressType::Work) return Work;
-  std::optional<Group> chosen;
-  for (int group = 0; group < groupCount; ++group) {
-    const auto first = map.firstColumn[group];
-    if (!first || !groupFilled(map, static_cast<Group>(group), row)) continue;
-    if (!chosen || *first < *map.firstColumn[*chosen]) chosen = static_cast<Group>(group);
-  }
-  return chosen;
-}
-
-std::string personName(const ColumnMap& map, const CsvRow& row) {
-  const auto& plain = map.columns[Plain];
-  std::string name = fieldOf(row, plain[Name]);
-  if (!name.empty()) return name;
-  for (const Role part : {FirstName, MiddleName, LastName}) {
-    const std::string text = fieldOf(row, plain[part]);
-    if (!text.empty()) name += (name.empty() ? "" : " ") + text;
-  }
-  return name;
-}
-
-std::vector<std::string> usualLines(const ColumnMap& map, AddressType type, const CsvRow& row, std::string& problem) {
-  const std::optional<Group> group = groupFor(map, type, row);
-  if (!group || !groupFilled(map, *group, row)) {
-    problem = "no postal address: the address columns are empty";
-    return {};
-  }
-  const auto& columns = map.columns[*group];
-  return addressLines({.name = personName(map, row),
-                       .organization = fieldOf(row, map.columns[Plain][Company]),
-                       .postOfficeBox = fieldOf(row, columns[PoBox]),
-                       .street = fieldOf(row, columns[Street]),
-                       .street2 = fieldOf(row, columns[Street2]),
-                       .city = fieldOf(row, columns[City]),
-                       .region = fieldOf(row, columns[Region]),
-                       .postalCode = fieldOf(row, columns[PostalCode]),
-                       .country = fieldOf(row, columns[Country])});
-}
-
-void checkHeader(const ColumnMap& map, AddressType type) {
-  if (type == AddressType::Home && !map.firstColumn[Home]) throw InputError("the header has no Home address columns");
-  if (type == AddressType::Work && !map.firstColumn[Work]) {
-    throw InputError("the header has no Work or Business address columns");
-  }
-  for (const auto& first : map.firstColumn) {
-    if (first) return;
-  }
-  throw InputError(
-      "the header names no address columns (Street or Address, City, State or Region, ZIP or Postal Code, "
-      "Country); name the columns of each line with --line");
-}
 
 bool blank(const CsvRow& row) {
-  return std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& f) { return trimmed(f).empty(); });
+  return std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& f) {
+    return f.find_first_not_of(" \t\r\n") == std::string::npos;
+  }) && std::none_of(row.overlong.begin(), row.overlong.end(), [](bool b) { return b; });
 }
+
+std::string typeName(AddressType type) {
+  return type == AddressType::Home ? "home" : type == AddressType::Work ? "work" : "postal";
+}
+
+class CsvRecords : public RecordReader {
+ public:
+  CsvRecords(TextStream& text, const ReadOptions& options) : rows_(text), options_(options) {
+    CsvRow headerRow;
+    if (!rows_.next(headerRow, "the header")) throw InputError("no header row");
+    if (headerRow.fieldCount > mostColumns) {
+      throw InputError("the header has more than " + std::to_string(mostColumns) + " columns");
+    }
+    for (std::size_t i = 0; i < headerRow.fields.size(); ++i) {
+      if (headerRow.overlong[i]) {
+        throw InputError("the header's column " + std::to_string(i + 1) + " is longer than " +
+                         std::to_string(largestField) + " bytes");
+      }
+    }
+    header_ = std::move(headerRow.fields);
+    for (const std::string& format : options.lineFormats) formats_.push_back(parseLineFormat(format, header_));
+    map_ = mapColumns(header_);
+    if (formats_.empty()) checkHeader(map_, options.type);
+  }
+
+  bool next(SourceRecord& record) override {
+    for (;;) {
+      ++number_;
+      if (!rows_.next(row_, "record " + std::to_string(number_))) return false;
+      if (!blank(row_)) break;
+    }
+    record = {.number = number_, .line = row_.line};
+    if (row_.fieldCount != header_.size()) {
+      record.problem = std::to_string(row_.fieldCount) + " fields where the header has " + std::to_string(header_.size());
+      return true;
+    }
+    RowFields field(row_, header_);
+    if (formats_.empty()) {
+      readUsualLines(field, record);
+    } else {
+      for (const LineFormat& format : formats_) {
+        for (const FormatPiece& piece : format.pieces) field(piece.column);
+      }
+      record.lines = formattedLines(formats_, row_.fields);
+      if (record.lines.empty()) record.problem = "every --line comes out empty";
+    }
+    if (!field.problem.empty()) record = {.number = record.number, .line = record.line, .problem = field.problem};
+    return true;
+  }
+
+ private:
+  void readUsualLines(RowFields& field, SourceRecord& record) {
+    const AddressColumns* group = chosenGroup(map_, options_.type, row_);
+    if (group == nullptr) {
+      record.withoutAddress = true;
+      record.problem = "no " + typeName(options_.type) + " address";
+      return;
+    }
+    const auto& columns = group->columns;
+    record.lines = addressLines({.name = personName(field),
+                                 .organization = field(map_.person[Company]),
+                                 .postOfficeBox = field(columns[PoBox]),
+                                 .street = field(columns[Street]),
+                                 .street2 = field(columns[Street2]) + "\n" + field(columns[Street3]),
+                                 .city = field(columns[City]),
+                                 .region = field(columns[Region]),
+                                 .postalCode = field(columns[PostalCode]),
+                                 .country = field(columns[Country])},
+                                options_.home);
+  }
+
+  std::string personName(RowFields& field) const {
+    std::string name = field(map_.person[Name]);
+    if (!name.empty()) return name;
+    for (const Role part : {FirstName, MiddleName, LastName}) {
+      const std::string text = field(map_.person[part]);
+      if (!text.empty()) name += (name.empty() ? "" : " ") + text;
+    }
+    return name;
+  }
+
+  CsvRows rows_;
+  const ReadOptions& options_;
+  std::vector<std::string> header_;
+  std::vector<LineFormat> formats_;
+  ColumnMap map_;
+  CsvRow row_;
+  std::size_t number_ = 0;
+};
 
 }  // namespace
 
-std::vector<SourceRecord> readCsv(std::string_view text, const CsvOptions& options) {
-  const std::vector<CsvRow> rows = readCsvRows(text);
-  if (rows.empty()) throw InputError("no header row");
-  const std::vector<std::string>& header = rows.front().fields;
-  std::vector<LineFormat> formats;
-  for (const std::string& format : options.lineFormats) formats.push_back(parseLineFormat(format, header));
-  const ColumnMap map = mapColumns(header);
-  if (formats.empty()) checkHeader(map, options.type);
-
-  std::vector<SourceRecord> records;
-  for (std::size_t number = 1; number < rows.size(); ++number) {
-    const CsvRow& row = rows[number];
-    if (blank(row)) continue;
-    SourceRecord record{.number = number, .line = row.line};
-    if (row.fields.size() != header.size()) {
-      record.problem = std::to_string(row.fields.size()) + " fields where the header has " +
-                       std::to_string(header.size());
-    } else if (formats.empty()) {
-      record.lines = usualLines(map, options.type, row, record.problem);
-    } else {
-      record.lines = formattedLines(formats, row.fields);
-      if (record.lines.empty()) record.problem = "every --line comes out empty";
-    }
-    records.push_back(std::move(record));
-  }
-  return records;
+std::unique_ptr<RecordReader> csvRecords(TextStream& text, const ReadOptions& options) {
+  return std::make_unique<CsvRecords>(text, options);
 }
 
 }  // namespace quimbrel::addresses

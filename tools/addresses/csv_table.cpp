@@ -1,73 +1,19 @@
 #include "tools/addresses/csv_table.h"
 
-#include <csv.h>
-
 #include "tools/addresses/source_record.h"
-#include "tools/addresses/utf8.h"
 
 namespace quimbrel::addresses {
 namespace {
 
-struct RowCollector {
-  std::vector<CsvRow> rows;
-  CsvRow current;
-  std::size_t lineEndsBefore = 0;  // in the text fed so far
-};
-
-void onField(void* data, std::size_t size, void* context) {
-  auto& collector = *static_cast<RowCollector*>(context);
-  collector.current.fields.emplace_back(static_cast<const char*>(data), size);
-}
-
-// Called at the line end that closes the row: the row started as many
-// lines higher as its fields hold line ends.
-void onRow(int, void* context) {
-  auto& collector = *static_cast<RowCollector*>(context);
-  std::size_t inside = 0;
-  for (const std::string& field : collector.current.fields) inside += lineEndsIn(field);
-  collector.current.line = collector.lineEndsBefore + 1 - inside;
-  collector.rows.push_back(std::move(collector.current));
-  collector.current = {};
-}
-
-// Owns the libcsv parser, so that every way out frees it.
-class Parser {
- public:
-  explicit Parser(char separator) {
-    if (csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI) != 0) throw InputError("out of memory");
-    csv_set_delim(&parser_, static_cast<unsigned char>(separator));
-  }
-  ~Parser() { csv_free(&parser_); }
-  Parser(const Parser&) = delete;
-  Parser& operator=(const Parser&) = delete;
-
-  csv_parser* get() { return &parser_; }
-
- private:
-  csv_parser parser_{};
-};
-
-// The header is row 0; the records are counted from 1 after it.
-std::string rowName(const RowCollector& collector) {
-  return collector.rows.empty() ? "the header" : "record " + std::to_string(collector.rows.size());
-}
-
-[[noreturn]] void failInside(csv_parser* parser, const RowCollector& collector) {
-  const int error = csv_error(parser);
-  throw InputError(rowName(collector) + " (line " + std::to_string(collector.lineEndsBefore + 1) + "): " +
-                   (error == CSV_EPARSE ? "a quote inside an unquoted field or text after a closing quote"
-                                        : csv_strerror(error)));
-}
-
-[[noreturn]] void failAtEnd(csv_parser* parser, const RowCollector& collector) {
-  const int error = csv_error(parser);
-  throw InputError(rowName(collector) + ": " +
-                   (error == CSV_EPARSE ? "a quoted field is never closed" : csv_strerror(error)));
-}
+// The header line is read ahead whole to find its separator.
+constexpr std::size_t longestHeaderLine = 1 << 20;
 
 bool endsLine(std::string_view text, std::size_t at) {
   return text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
 }
+
+bool isSpace(int c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
@@ -78,7 +24,6 @@ std::size_t lineEndsIn(std::string_view text) {
 }
 
 char separatorOf(std::string_view text) {
-  text = withoutByteOrderMark(text);
   std::size_t commas = 0;
   std::size_t semicolons = 0;
   bool quoted = false;
@@ -92,17 +37,90 @@ char separatorOf(std::string_view text) {
   return semicolons > commas ? ';' : ',';
 }
 
-std::vector<CsvRow> readCsvRows(std::string_view text) {
-  text = withoutByteOrderMark(text);
-  Parser parser(separatorOf(text));
-  RowCollector collector;
-  // One byte at a time, so that a row knows the line it ends on.
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (csv_parse(parser.get(), text.data() + at, 1, onField, onRow, &collector) != 1) failInside(parser.get(), collector);
-    collector.lineEndsBefore += endsLine(text, at) ? 1 : 0;
+int CsvRows::nextByte() {
+  if (separator_ == 0) {
+    bool quoted = false;
+    for (int c = text_.get(); c >= 0; c = text_.get()) {
+      header_ += static_cast<char>(c);
+      quoted = quoted != (c == '"');
+      if (!quoted && isLineEnd(c)) break;
+      if (header_.size() > longestHeaderLine) {
+        throw InputError("the header line is longer than " + std::to_string(longestHeaderLine) + " bytes");
+      }
+    }
+    separator_ = separatorOf(header_);
   }
-  if (csv_fini(parser.get(), onField, onRow, &collector) != 0) failAtEnd(parser.get(), collector);
-  return std::move(collector.rows);
+  if (headerAt_ < header_.size()) return static_cast<unsigned char>(header_[headerAt_++]);
+  if (!header_.empty()) header_ = std::string();
+  return text_.get();
+}
+
+void CsvRows::endField(CsvRow& row) {
+  if (++row.fieldCount <= mostColumns + 1) {
+    row.fields.push_back(std::move(field_));
+    row.overlong.push_back(fieldOverlong_);
+  }
+  field_.clear();
+  fieldOverlong_ = false;
+}
+
+void CsvRows::fail(std::string_view rowName, std::string_view what) const {
+  throw InputError(std::string(rowName) + " (line " + std::to_string(lineEnds_ + 1) + "): " + std::string(what));
+}
+
+bool CsvRows::next(CsvRow& row, std::string_view rowName) {
+  row.fields.clear();
+  row.overlong.clear();
+  row.fieldCount = 0;
+  State state = State::FieldStart;
+  bool started = false;
+  auto append = [this](int c) {
+    if (field_.size() < largestField) field_ += static_cast<char>(c);
+    else fieldOverlong_ = true;
+  };
+  for (;;) {
+    const int c = nextByte();
+    if (c < 0) {
+      if (state == State::Quoted) throw InputError(std::string(rowName) + ": a quoted field is never closed");
+      if (started) endField(row);
+      return started;
+    }
+    if (!started && !isLineEnd(c)) {
+      started = true;
+      row.line = lineEnds_ + 1;
+    }
+    lineEnds_ += (c == '\r' || (c == '\n' && !afterCr_)) ? 1 : 0;
+    afterCr_ = c == '\r';
+    const bool separator = c == separator_;
+    if (state == State::Quoted) {
+      if (c == '"') state = State::QuoteInQuoted;
+      else append(c);
+      continue;
+    }
+    if (state == State::QuoteInQuoted && c == '"') {
+      append(c);
+      state = State::Quoted;
+      continue;
+    }
+    if (separator || (isLineEnd(c) && started)) {
+      endField(row);
+      if (!separator) return true;
+      state = State::FieldStart;
+    } else if (isLineEnd(c)) {
+      continue;  // a blank line
+    } else if (state == State::FieldStart) {
+      if (c == '"') state = State::Quoted;
+      else if (!isSpace(c)) append(c), state = State::Unquoted;
+    } else if (state == State::Unquoted && c != '"') {
+      append(c);
+    } else if (!isSpace(c)) {
+      fail(rowName, "a quote inside an unquoted field or text after a closing quote");
+    } else if (state != State::Unquoted) {
+      state = State::AfterQuoted;
+    } else {
+      append(c);
+    }
+  }
 }
 
 }  // namespace quimbrel::addresses

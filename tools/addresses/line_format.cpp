@@ -65,8 +65,8 @@ std::vector<std::string> formattedLines(const std::vector<LineFormat>& formats, 
       anyFilled = anyFilled || !value.empty();
       line += value;
     }
-    line = trimmed(line);
-    if ((anyFilled || !anyColumn) && !line.empty()) lines.push_back(line);
+    if (!anyFilled && anyColumn) continue;
+    for (std::string& piece : linesOf(line)) lines.push_back(std::move(piece));
   }
   return lines;
 }

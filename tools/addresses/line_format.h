@@ -23,8 +23,9 @@ struct LineFormat {
 // or a brace never closed.
 LineFormat parseLineFormat(std::string_view format, const std::vector<std::string>& header);
 
-// The lines of one row, trimmed; a line whose columns are all empty is left
-// out, and so is one that comes out empty.
+// The lines of one row: each format's text split at its line ends, trimmed;
+// a line whose columns are all empty is left out, and so is one that comes
+// out empty.
 std::vector<std::string> formattedLines(const std::vector<LineFormat>& formats, const std::vector<std::string>& fields);
 
 }  // namespace quimbrel::addresses

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "tools/addresses/batch.h"
+#include "tools/addresses/file_source.h"
 #include "tools/command-line/long_options.h"
 
 namespace quimbrel::addresses {
@@ -25,11 +25,14 @@ constexpr std::string_view usage =
     "usage: quimbrel-addresses [options] FILE    (FILE - is standard input)\n"
     "Writes the keystrokes that print one envelope per address of a CSV or vCard file.\n"
     "Options take their value as --name VALUE or --name=VALUE.\n"
-    "  --csv, --vcard    read FILE as that format (by default: vCard when it begins with BEGIN:VCARD)\n"
-    "  --line FORMAT     a CSV line from named columns, \"{City}, {State} {ZIP}\"; up to five times\n"
-    "  --type home|work  the address of that type (by default the preferred one, else the first)\n"
-    "  --skip-bad        leave bad records out instead of writing nothing\n"
-    "  --dry-run         show the envelopes as text instead of writing keystrokes\n"
+    "  --csv, --vcard     read FILE as that format (by default: vCard when it begins with BEGIN:VCARD)\n"
+    "  --line FORMAT      a CSV line from named columns, \"{City}, {State} {ZIP}\"; up to five times\n"
+    "  --type home|work   the address of that type (by default the preferred one, else the first)\n"
+    "  --from COUNTRY     the sender's country: its addresses go without the country line\n"
+    "  --encoding NAME    the file's encoding, as iconv names it (by default UTF-8)\n"
+    "  --skip-bad         leave bad records out instead of writing nothing\n"
+    "  --verbose          name each contact left out for want of a postal address\n"
+    "  --dry-run          show the envelopes as text instead of writing keystrokes\n"
     "  --help, --version\n";
 
 struct CommandLine {
@@ -44,9 +47,28 @@ std::optional<AddressType> typeNamed(std::string_view name) {
 }
 
 constexpr command_line::OptionRule optionRules[] = {
-    {"csv", false},      {"vcard", false},   {"line", true},  {"type", true},
-    {"skip-bad", false}, {"dry-run", false}, {"help", false}, {"version", false},
+    {"csv", false},      {"vcard", false},   {"line", true},    {"type", true},  {"from", true},
+    {"encoding", true},  {"skip-bad", false}, {"verbose", false}, {"dry-run", false},
+    {"help", false},     {"version", false},
 };
+
+// An empty text, or what is wrong with the option's value.
+std::string takeValue(BatchOptions& options, std::string_view name, std::string_view value) {
+  if (name == "line") {
+    options.read.lineFormats.emplace_back(value);
+    if (options.read.lineFormats.size() > mostLineFormats) return "more than five --line";
+  } else if (name == "type") {
+    const std::optional<AddressType> type = typeNamed(value);
+    if (!type) return "--type takes home or work, not " + std::string(value);
+    options.read.type = *type;
+  } else if (name == "from") {
+    options.read.home = value;
+  } else if (name == "encoding") {
+    options.encoding = value;
+    if (!isKnownEncoding(options.encoding)) return "--encoding: iconv reads no encoding named " + options.encoding;
+  }
+  return "";
+}
 
 // nullopt after a message on standard error.
 std::optional<CommandLine> commandLineOf(const command_line::ParsedCommandLine& parsed) {
@@ -56,46 +78,24 @@ std::optional<CommandLine> commandLineOf(const command_line::ParsedCommandLine& 
     return std::nullopt;
   };
   if (!parsed.error.empty()) return complain(parsed.error);
+  BatchOptions& options = command.options;
   for (const command_line::GivenOption& option : parsed.options) {
     if (option.name == "csv" || option.name == "vcard") {
-      command.options.format = option.name == "csv" ? FileFormat::Csv : FileFormat::Vcard;
-    } else if (option.name == "line") {
-      command.options.csv.lineFormats.emplace_back(option.value);
-      if (command.options.csv.lineFormats.size() > mostLineFormats) return complain("more than five --line");
-    } else if (option.name == "type") {
-      const std::optional<AddressType> type = typeNamed(option.value);
-      if (!type) return complain("--type takes home or work, not " + std::string(option.value));
-      command.options.csv.type = *type;
+      options.format = option.name == "csv" ? FileFormat::Csv : FileFormat::Vcard;
     } else if (option.name == "skip-bad") {
-      command.options.skipBad = true;
+      options.skipBad = true;
+    } else if (option.name == "verbose") {
+      options.verbose = true;
     } else if (option.name == "dry-run") {
-      command.options.dryRun = true;
+      options.dryRun = true;
+    } else if (const std::string problem = takeValue(options, option.name, option.value); !problem.empty()) {
+      return complain(problem);
     }
   }
   const std::vector<std::string_view>& files = parsed.operands;
   if (files.size() != 1) return complain(files.empty() ? "no FILE given" : "more than one FILE given");
   command.file = std::string(files.front());
   return command;
-}
-
-// The whole file, or nullopt after a message.
-std::optional<std::string> readAll(const std::string& path) {
-  const bool standardInput = path == "-";
-  const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  std::string content;
-  int error = fd < 0 ? errno : 0;
-  char buffer[65536];
-  while (error == 0) {
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count == 0) break;
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) error = errno;
-    if (count > 0) content.append(buffer, static_cast<std::size_t>(count));
-  }
-  if (fd >= 0 && !standardInput) ::close(fd);
-  if (error == 0) return content;
-  std::fprintf(stderr, "%s: %s: %s\n", programName.data(), path.c_str(), std::strerror(error));
-  return std::nullopt;
 }
 
 bool writeAll(std::string_view bytes) {
@@ -111,6 +111,25 @@ bool writeAll(std::string_view bytes) {
   return true;
 }
 
+// Standard output in writes of 64 KiB, standard error a line at a time.
+class StandardOutput : public BatchOutput {
+ public:
+  void message(std::string_view line) override { std::fwrite(line.data(), 1, line.size(), stderr); }
+  bool write(std::string_view bytes) override {
+    pending_ += bytes;
+    return pending_.size() < flushSize || flush();
+  }
+  bool flush() {
+    const bool written = writeAll(pending_);
+    pending_.clear();
+    return written;
+  }
+
+ private:
+  static constexpr std::size_t flushSize = 65536;
+  std::string pending_;
+};
+
 int run(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const command_line::ParsedCommandLine parsed =
@@ -121,13 +140,16 @@ int run(int argc, char** argv) {
     std::fwrite(usage.data(), 1, usage.size(), stderr);
     return usageStatus;
   }
-  const std::optional<std::string> text = readAll(command->file);
-  if (!text) return 1;
-  const BatchResult result =
-      runBatch(command->file == "-" ? "standard input" : command->file, *text, command->options);
-  std::fwrite(result.messages.data(), 1, result.messages.size(), stderr);
-  if (result.status != 0) return result.status;
-  return writeAll(result.output) ? 0 : 1;
+  const std::string fileName = command->file == "-" ? "standard input" : command->file;
+  StandardOutput output;
+  try {
+    FileSource source(command->file);
+    const int status = runBatch(fileName, source, command->options, output);
+    return output.flush() ? status : 1;
+  } catch (const InputError& error) {
+    output.message(std::string(programName) + ": " + fileName + ": " + error.what() + "\n");
+    return 1;
+  }
 }
 
 }  // namespace

@@ -1,31 +1,25 @@
 #pragma once
-// Address lines from a vCard file (3.0 or 4.0, any number of cards): the
-// formatted name, the organisation and one postal address per card.
+// Address records from a vCard file (3.0 or 4.0, any number of cards): the
+// formatted name, the organisation and one postal address per card, read a
+// line at a time. Only those properties are kept, and only up to the size
+// an envelope could use, so that photos and long notes cost nothing.
 
-#include <string>
-#include <string_view>
-#include <vector>
+#include <memory>
 
 #include "tools/addresses/source_record.h"
+#include "tools/addresses/text_input.h"
 
 namespace quimbrel::addresses {
 
-struct CardText {
-  std::size_t line = 0;  // of its BEGIN:VCARD
-  std::string text{};   // BEGIN:VCARD to END:VCARD, the lines ended by CR LF
-  bool ended = false;    // false when the file stops before END:VCARD
-  std::size_t badLine = 0;  // the first line that is no [group.]NAME[;params]:value, or 0
-};
-
-// The cards of a file, cut at their BEGIN:VCARD and END:VCARD lines; a card
-// inside a card (an old AGENT) stays part of the outer one. Text outside
-// the cards (and a byte order mark) is ignored; inside them every unfolded
-// line must be a property.
-// Throws InputError when there is no card at all.
-std::vector<CardText> cardsOf(std::string_view text);
-
-// One record per card. The address is the ADR of the type asked for; among
-// several, the preferred one (TYPE=pref, or the lowest PREF), else the first.
-std::vector<SourceRecord> readVcards(std::string_view text, AddressType type);
+// One record per card, cut at its BEGIN:VCARD and END:VCARD lines; a card
+// inside a card (an old AGENT) stays part of the outer one. Lines are
+// unfolded as RFC 6350 says (a line that begins with a space or a tab
+// continues the one before, without that character); CR LF, LF or a lone
+// CR ends a line. Text outside the cards is ignored; inside them every
+// unfolded line must be a property. The address is the ADR of the type
+// asked for; among several, the preferred one (TYPE=pref, or the lowest
+// PREF), else the first. Throws InputError at the end when there was no
+// card at all.
+std::unique_ptr<RecordReader> vcardRecords(TextStream& text, const ReadOptions& options);
 
 }  // namespace quimbrel::addresses

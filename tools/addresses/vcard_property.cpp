@@ -1,0 +1,135 @@
+#include "tools/addresses/vcard_property.h"
+
+#include <algorithm>
+
+namespace quimbrel::addresses {
+namespace {
+
+bool isNameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+std::string upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return result;
+}
+
+bool isName(std::string_view name) { return !name.empty() && std::all_of(name.begin(), name.end(), isNameCharacter); }
+
+// The values of one parameter from `at` (after its '='), up to the ';' or
+// ':' that ends them; quoted ones may hold both. False when the line ends
+// inside them.
+bool parseValues(std::string_view line, std::size_t& at, std::vector<std::string>& values) {
+  for (;;) {
+    std::string value;
+    if (at < line.size() && line[at] == '"') {
+      const std::size_t close = line.find('"', at + 1);
+      if (close == std::string_view::npos) return false;
+      value = line.substr(at + 1, close - at - 1);
+      at = close + 1;
+    }
+    const std::size_t end = std::min(line.find_first_of(",;:", at), line.size());
+    value += line.substr(at, end - at);
+    values.push_back(std::move(value));
+    at = end;
+    if (at == line.size()) return false;
+    if (line[at] != ',') return true;
+    ++at;
+  }
+}
+
+void addTypes(std::vector<std::string>& types, const std::vector<std::string>& values) {
+  for (const std::string& value : values) {
+    // A quoted list, TYPE="home,work", is one value of several types.
+    for (std::size_t start = 0; start <= value.size();) {
+      const std::size_t comma = std::min(value.find(',', start), value.size());
+      std::string_view type = std::string_view(value).substr(start, comma - start);
+      while (!type.empty() && type.front() == ' ') type.remove_prefix(1);
+      while (!type.empty() && type.back() == ' ') type.remove_suffix(1);
+      types.push_back(upper(type));
+      start = comma + 1;
+    }
+  }
+}
+
+// Escapes undone in one list item.
+std::string unescaped(std::string_view text) {
+  std::string result;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\\' || at + 1 == text.size()) {
+      result += text[at];
+      continue;
+    }
+    const char next = text[++at];
+    result += (next == 'n' || next == 'N') ? '\n' : next;
+  }
+  return result;
+}
+
+// The pieces of a text between the `separator`s that no backslash escapes.
+std::vector<std::string_view> splitUnescaped(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\\') {
+      ++at;
+    } else if (text[at] == separator) {
+      pieces.push_back(text.substr(start, at - start));
+      start = at + 1;
+    }
+  }
+  pieces.push_back(text.substr(std::min(start, text.size())));
+  return pieces;
+}
+
+}  // namespace
+
+std::optional<VcardProperty> parseProperty(std::string_view line) {
+  std::size_t at = std::min(line.find_first_of(";:"), line.size());
+  std::string_view name = line.substr(0, at);
+  if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
+    if (!isName(name.substr(0, dot))) return std::nullopt;
+    name.remove_prefix(dot + 1);
+  }
+  if (!isName(name) || at == line.size()) return std::nullopt;
+  VcardProperty property{.name = upper(name)};
+  while (line[at] == ';') {
+    const std::size_t nameStart = ++at;
+    at = std::min(line.find_first_of("=;:", at), line.size());
+    if (at == line.size()) return std::nullopt;
+    const std::string parameter = upper(line.substr(nameStart, at - nameStart));
+    std::vector<std::string> values;
+    if (line[at] != '=') {
+      values.push_back(parameter);  // a bare parameter, as vCard 2.1 wrote types
+      addTypes(property.types, values);
+      continue;
+    }
+    ++at;
+    if (!parseValues(line, at, values)) return std::nullopt;
+    if (parameter == "TYPE") addTypes(property.types, values);
+    if (parameter == "PREF" && property.pref.empty()) property.pref = values.front();
+  }
+  property.value = line.substr(at + 1);
+  return property;
+}
+
+std::string textValue(std::string_view value) { return unescaped(value); }
+
+std::vector<std::string> structuredValue(std::string_view value, std::string_view listSeparator) {
+  std::vector<std::string> components;
+  for (const std::string_view component : splitUnescaped(value, ';')) {
+    std::string joined;
+    for (const std::string_view item : splitUnescaped(component, ',')) {
+      const std::string text = unescaped(item);
+      const std::size_t first = text.find_first_not_of(" \t");
+      if (first == std::string::npos) continue;
+      const std::size_t last = text.find_last_not_of(" \t");
+      joined += (joined.empty() ? "" : std::string(listSeparator)) + text.substr(first, last + 1 - first);
+    }
+    components.push_back(std::move(joined));
+  }
+  return components;
+}
+
+}  // namespace quimbrel::addresses
