@@ -116,6 +116,15 @@ TEST(AddressReadingRegression, SeedsKeepTheRules) {
             "");
 }
 
+// A zero byte after a card with a warning: the fault was found when its
+// piece of the file was read, before the card's warning in large pieces and
+// after it a byte at a time.
+TEST(VcardReadingRegression, FoundInputs) {
+  EXPECT_EQ(fuzzing::vcardReadingViolation(bytesOf("\x00\x01\x2c" "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Zo\xC5\x9C\r\n"
+                                                   "ADR:;;1 Main;X;;;\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:\0\r\n")),
+            "");
+}
+
 // The folds of a card: a continuation holding only its space, one after an
 // empty line, one inside BEGIN:VCARD; and a fold put anywhere in a card.
 TEST(VcardReadingRegression, SeedsKeepTheRules) {

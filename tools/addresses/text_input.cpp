@@ -84,10 +84,11 @@ TextStream::~TextStream() {
 }
 
 bool TextStream::refill() {
+  if (!fault_.empty()) throw InputError(fault_);
   converted_.clear();
   at_ = 0;
   // The first piece is at least as long as a byte order mark.
-  while (!ended_ && (converted_.empty() || (!started_ && converted_.size() < 4))) {
+  while (!ended_ && badInputByte_ < 0 && (converted_.empty() || (!started_ && converted_.size() < 4))) {
     const std::string_view bytes = source_.next();
     ended_ = bytes.empty();
     if (converter_ != nullptr) {
@@ -102,9 +103,16 @@ bool TextStream::refill() {
     if (converter_ == nullptr && utf16) throw InputError("the file is UTF-16 text: give --encoding UTF-16");
     if (converted_.starts_with(byteOrderMark)) converted_.erase(0, byteOrderMark.size());
   }
-  check(converted_);
-  text_ = converted_;
+  // A fault waits until the readers reach it, so that what comes before it
+  // reads the same in pieces of any size.
+  const std::size_t good = check(converted_);
+  if (badInputByte_ >= 0 && fault_.empty()) {
+    fault_ = "line " + std::to_string(lineEnds_ + 1) + ": byte " + byteName(static_cast<unsigned char>(badInputByte_)) +
+             " is no " + encoding_ + " character";
+  }
+  text_ = std::string_view(converted_).substr(0, good);
   if (!text_.empty()) return true;
+  if (!fault_.empty()) throw InputError(fault_);
   if (continuationBytes_ > 0) throw InputError("the file ends inside a UTF-8 character");
   return false;
 }
@@ -122,19 +130,15 @@ void TextStream::convert(std::string_view bytes, bool last) {
     const int error = iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) ? errno : 0;
     converted_.resize(converted_.size() - outLeft);
     if (error == E2BIG) continue;
-    if (error == EILSEQ) {
-      check(converted_);
-      throw InputError("line " + std::to_string(lineEnds_ + 1) + ": byte " +
-                       byteName(static_cast<unsigned char>(*in)) + " is no " + encoding_ + " character");
-    }
+    if (error == EILSEQ) badInputByte_ = static_cast<unsigned char>(*in);
     // A character cut at the end of the piece waits for the next one.
-    if (error == EINVAL && last) throw InputError("the file ends inside a " + encoding_ + " character");
+    if (error == EINVAL && last) fault_ = "the file ends inside a " + encoding_ + " character";
     break;
   }
   pending_.erase(0, pending_.size() - inLeft);
 }
 
-void TextStream::check(std::string_view text) {
+std::size_t TextStream::check(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     bool bad = false;
@@ -151,26 +155,37 @@ void TextStream::check(std::string_view text) {
       character_ = lead.bits;
       least_ = lead.least;
     } else if (byte == 0) {
-      const std::string looks = lookalike(text, text.size() - 1);
-      throw InputError("line " + std::to_string(lineEnds_ + 1) + " holds a zero byte, which no text does" +
-                       (looks.starts_with("UTF-16") ? ": it looks like " + looks + ", give --encoding " + looks : ""));
+      const std::string looks = lookalike(text, i);
+      fault_ = "line " + std::to_string(lineEnds_ + 1) + " holds a zero byte, which no text does" +
+               (looks.starts_with("UTF-16") ? ": it looks like " + looks + ", give --encoding " + looks : "");
+      return i;
     } else {
       lineEnds_ += (byte == '\r' || (byte == '\n' && !afterCr_)) ? 1 : 0;
     }
     afterCr_ = byte == '\r';
     if (bad) {
-      throw InputError("line " + std::to_string(lineEnds_ + 1) + " is not UTF-8 (byte " + byteName(byte) +
-                       "): give the file's encoding, as --encoding " + lookalike(text, i));
+      fault_ = "line " + std::to_string(lineEnds_ + 1) + " is not UTF-8 (byte " + byteName(byte) +
+               "): give the file's encoding, as --encoding " + lookalike(text, i);
+      return i;
     }
   }
   recent_ += text;
   if (recent_.size() > sampleSize) recent_.erase(0, (recent_.size() - sampleSize) & ~std::size_t{1});
+  return text.size();
 }
 
-std::string TextStream::lookalike(std::string_view text, std::size_t upTo) const {
-  std::string sample = recent_ + std::string(text.substr(0, upTo + 1));
-  if (sample.size() > sampleSize) sample.erase(0, (sample.size() - sampleSize) & ~std::size_t{1});
-  return lookalikeEncoding(sample);
+// The encoding of the text around a fault at `at` of the piece: the last
+// few kilobytes before it and as many after it, read on from the source.
+std::string TextStream::lookalike(std::string_view text, std::size_t at) {
+  std::string sample = recent_ + std::string(text);
+  const std::size_t fault = recent_.size() + at;
+  while (sample.size() < fault + sampleSize && !ended_) {
+    const std::string_view more = source_.next();
+    ended_ = more.empty();
+    sample += more;
+  }
+  const std::size_t from = fault > sampleSize ? (fault - sampleSize) & ~std::size_t{1} : 0;
+  return lookalikeEncoding(std::string_view(sample).substr(from, fault + sampleSize - from));
 }
 
 }  // namespace quimbrel::addresses

@@ -61,13 +61,16 @@ class TextStream {
  private:
   bool refill();
   void convert(std::string_view bytes, bool last);
-  void check(std::string_view text);
-  std::string lookalike(std::string_view text, std::size_t upTo) const;
+  // The length of the text before its first fault, which it sets.
+  std::size_t check(std::string_view text);
+  std::string lookalike(std::string_view text, std::size_t at);
 
   ByteSource& source_;
   std::string encoding_;
   void* converter_ = nullptr;  // an iconv_t, when the file is not UTF-8
   std::string pending_;        // bytes of a character cut at the end of a piece
+  int badInputByte_ = -1;      // the first byte iconv could not convert
+  std::string fault_;          // why the text ends where it does
   std::string converted_;
   std::string_view text_;
   std::size_t at_ = 0;
