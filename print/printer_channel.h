@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "errors/fatal_error.h"
 #include "print/printer_pieces.h"
@@ -36,7 +37,11 @@ class PrinterChannel {
   }
   // Marks the start of a job: before its first byte the port starts the
   // job, and a failure there is that byte's failure.
-  void beginJob() { jobStarting_ = true; }
+  void beginJob() {
+    jobStarting_ = true;
+    jobBytesSent_ = 0;
+    sentSteps_.clear();
+  }
   // Marks the end of a job: sends what is queued, and returns once the
   // printer has all of it. A failure there is the failure of the job's
   // last byte.
@@ -62,9 +67,19 @@ class PrinterChannel {
   std::uint8_t column() const { return queued_.column(); }
 
  private:
+  // A run of the job's bytes sent before the queued ones, all failing at
+  // one step; `end` counts from the job's first byte.
+  struct SentSteps {
+    std::uint64_t end;
+    Step step;
+  };
+
   void sendIfMany();
-  void send();
+  void sendQueued();
   std::optional<PieceFault> deliverQueued();
+  void keepSentSteps();
+  Step stepOfFault(std::size_t piece) const;
+  Step stepOfJobByte(std::uint64_t byte) const;
   void raiseIf(const std::optional<DeviceFault>& fault, Step step) const;
 
   PrinterPort& port_;
@@ -72,6 +87,11 @@ class PrinterChannel {
   bool jobStarting_ = false;
   Step lastStep_ = Step::SendSpacing;
   PrinterPieces queued_;
+  // Of a job longer than the queue: its bytes sent before the queued ones,
+  // and their steps, runs of one step joined (a million empty lines are one
+  // run).
+  std::uint64_t jobBytesSent_ = 0;
+  std::vector<SentSteps> sentSteps_;
 };
 
 }  // namespace quimbrel

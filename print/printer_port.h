@@ -75,6 +75,11 @@ class PrinterPort {
   // endJob or finish returned (which printer, and why); nullopt where the
   // port knows none.
   virtual std::optional<Cause> faultCause() const { return std::nullopt; }
+  // For the last fault of writePieces or endJob: the first byte of the job
+  // (counted from its start) that the printer did not take, where the port
+  // knows it better than the call that failed (a network printer that
+  // acknowledged fewer bytes than it was handed); nullopt where it does not.
+  virtual std::optional<std::uint64_t> faultByteInJob() const { return std::nullopt; }
 };
 
 }  // namespace quimbrel

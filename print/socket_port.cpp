@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstddef>
 
 #include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -90,6 +92,21 @@ int unacknowledgedBytes(int fd) {
   return ::ioctl(fd, SIOCOUTQ, &bytes) == 0 ? bytes : -1;
 }
 
+// Of the `handedOver` bytes, those the printer's side has acknowledged.
+// The kernel's count (which takes the connection's SYN for one byte) stays
+// after a reset, when the queue of unacknowledged bytes is gone; a kernel
+// without it leaves the queue, while the connection lasts.
+std::uint64_t acknowledgedBytes(int fd, std::uint64_t handedOver) {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  constexpr socklen_t withCount = offsetof(tcp_info, tcpi_bytes_acked) + sizeof info.tcpi_bytes_acked;
+  if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && length >= withCount) {
+    return std::min<std::uint64_t>(info.tcpi_bytes_acked > 0 ? info.tcpi_bytes_acked - 1 : 0, handedOver);
+  }
+  const int unacknowledged = unacknowledgedBytes(fd);
+  return unacknowledged < 0 ? handedOver : handedOver - std::min<std::uint64_t>(unacknowledged, handedOver);
+}
+
 // Never throws: it also runs from the channel's destructor. A termination
 // request ends the wait.
 Peer waitForPeerToClose(int fd) {
@@ -161,7 +178,10 @@ std::optional<DeviceFault> SocketPort::connect() {
   for (const addrinfo* candidate = addresses.first.get(); candidate != nullptr && error != ETIMEDOUT;
        candidate = candidate->ai_next) {
     error = connectWithin(*candidate, deadline, socket_);
-    if (error == 0) return std::nullopt;
+    if (error == 0) {
+      handedOver_ = 0;
+      return std::nullopt;
+    }
   }
   return failed(host::HostCall::Connect, error);
 }
@@ -171,16 +191,22 @@ std::optional<DeviceFault> SocketPort::connect() {
 // a new connection. A reset may have thrown bytes away.
 std::optional<DeviceFault> SocketPort::startJob() {
   const Peer peer = peerNow(socket_.get());
-  if (peer.state == Peer::State::Open) return std::nullopt;
   if (peer.state == Peer::State::Reset) return reset(peer.error);
-  socket_.reset();
-  return connect();
+  if (peer.state == Peer::State::Closed) {
+    socket_.reset();
+    if (const std::optional<DeviceFault> fault = connect()) return fault;
+  }
+  jobStart_ = handedOver_;
+  return std::nullopt;
 }
 
 std::optional<DeviceFault> SocketPort::writeByte(std::uint8_t byte) {
   const int error = host::handOverByte(socket_.get(), &byte, byteWait_, sendToPeer);
-  if (error == 0) return std::nullopt;
-  if (error == ECONNRESET || error == EPIPE) return reset(error);
+  if (error == 0) {
+    ++handedOver_;
+    return std::nullopt;
+  }
+  if (error == ECONNRESET || error == EPIPE) return resetDuringJob(error);
   return failed(host::HostCall::Write, error);
 }
 
@@ -190,7 +216,7 @@ std::optional<DeviceFault> SocketPort::endJob() {
   std::chrono::milliseconds pause = firstAckPause;
   for (;;) {
     const Peer peer = peerNow(fd);
-    if (peer.state == Peer::State::Reset) return reset(peer.error);
+    if (peer.state == Peer::State::Reset) return resetDuringJob(peer.error);
     const int unacknowledged = unacknowledgedBytes(fd);
     if (unacknowledged < 0) return failed(host::HostCall::Write, errno);
     if (unacknowledged == 0) return std::nullopt;
@@ -226,6 +252,12 @@ DeviceFault SocketPort::failed(host::HostCall call, int error) {
 DeviceFault SocketPort::reset(int error) {
   cause_ = Cause{Failure::PrinterConnectionLost, printerName(), systemText(error)};
   return DeviceFault::IoError;
+}
+
+DeviceFault SocketPort::resetDuringJob(int error) {
+  const std::uint64_t acknowledged = acknowledgedBytes(socket_.get(), handedOver_);
+  faultByte_ = acknowledged > jobStart_ ? acknowledged - jobStart_ : 0;
+  return reset(error);
 }
 
 std::string SocketPort::printerName() const { return "socket://" + address_; }

@@ -10,6 +10,7 @@
 // taking everything is reached again for the next envelope.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,11 +47,16 @@ class SocketPort : public PrinterPort {
   // Half-closes and waits (bounded) for the printer to close its side.
   std::optional<DeviceFault> finish() override;
   std::optional<Cause> faultCause() const override;
+  // After a reset during a job: the first byte the printer did not
+  // acknowledge. What it acknowledged it may still have thrown away; what
+  // it did not, it never had.
+  std::optional<std::uint64_t> faultByteInJob() const override { return faultByte_; }
 
  private:
   std::optional<DeviceFault> connect();
   DeviceFault failed(host::HostCall call, int error);
   DeviceFault reset(int error);
+  DeviceFault resetDuringJob(int error);
   // As LPT1 names it.
   std::string printerName() const;
 
@@ -58,6 +64,11 @@ class SocketPort : public PrinterPort {
   std::chrono::milliseconds connectWait_;
   std::chrono::milliseconds byteWait_;
   host::FileDescriptor socket_;
+  // Bytes handed to the connection, and how many of them came before the
+  // job under way.
+  std::uint64_t handedOver_ = 0;
+  std::uint64_t jobStart_ = 0;
+  std::optional<std::uint64_t> faultByte_;
   std::optional<Cause> cause_;
 };
 

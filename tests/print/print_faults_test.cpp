@@ -1,6 +1,8 @@
 // A printer failing at every byte of a run, with every fault it can report.
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,18 +91,30 @@ TEST(PrintFaults, EveryByteFailsAtItsStepWithTheBytesBeforeItSent) {
   }
 }
 
-// A job of thousands of empty lines reaches the printer in more than one
-// send; the bytes on either side of each still fail at their own step,
-// with exactly the bytes before them sent.
-TEST(PrintFaults, AJobOfManyEmptyLinesFailsAtItsStepOnEitherSideOfEachSend) {
+// A job of thousands of empty lines, which reaches the printer in more
+// than one send.
+struct LongJob {
+  Settings settings{"PROPORTIONAL", 4500.0f, 30.0f};
+  AddressBlock address{std::string(90, 'a'), "b", "", "", "c"};
+  std::string bytes;
+  std::vector<Step> steps;
+};
+
+LongJob longJob() {
   ExpectedJob job;
   job.emptyLines = 4500;
   job.printedLines = {std::string(80, 'a') + "\r\n" + std::string(10, 'a') + "\r\n", "b\r\n", "\r\n", "\r\n", "c\r\n"};
-  const Settings settings{"PROPORTIONAL", 4500.0f, 30.0f};
-  const AddressBlock address{std::string(90, 'a'), "b", "", "", "c"};
   const std::vector<fixtures::Segment> segments = fixtures::segmentsOf(job);
-  const std::string bytes = fixtures::bytesOf(segments);
-  const std::vector<Step> steps = fixtures::stepsOf(segments);
+  LongJob made;
+  made.bytes = fixtures::bytesOf(segments);
+  made.steps = fixtures::stepsOf(segments);
+  return made;
+}
+
+// The bytes on either side of each send still fail at their own step,
+// with exactly the bytes before them sent.
+TEST(PrintFaults, AJobOfManyEmptyLinesFailsAtItsStepOnEitherSideOfEachSend) {
+  const auto [settings, address, bytes, steps] = longJob();
   std::vector<std::size_t> failing;
   for (std::size_t byte = 0; byte < bytes.size(); byte += 997) failing.push_back(byte);
   for (std::size_t byte = 4000; byte < 4200; ++byte) failing.push_back(byte);
@@ -125,6 +139,38 @@ TEST(PrintFaults, AJobOfManyEmptyLinesFailsAtItsStepOnEitherSideOfEachSend) {
   PrinterChannel channel(whole);
   printEnvelope(settings, address, channel);
   EXPECT_TRUE(whole.received == bytes);
+}
+
+// A network printer found to have reset the connection, while the job's
+// bytes are handed over or at its end, tells which byte it did not
+// acknowledge: the failure is that byte's step, in any send of the job,
+// and the last byte's when it acknowledged them all.
+TEST(PrintFaults, AFailureThePrinterPlacesEarlierIsAtTheByteItDidNotTake) {
+  const LongJob job = longJob();
+  const std::size_t size = job.bytes.size();
+  const struct {
+    std::optional<std::size_t> failingByte;  // none: at the job's end
+    std::uint64_t untaken;
+  } cases[] = {
+      {std::nullopt, 0},    {std::nullopt, 17},       {std::nullopt, 4100},     {std::nullopt, size - 2},
+      {std::nullopt, size}, {size - 30, 0},           {size - 30, 9000},        {8200, 4096},
+      {8200, 8199},         {30, 12},                 {0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "failing byte " << c.failingByte.value_or(size) << ", untaken " << c.untaken);
+    FakePort port;
+    port.failAtByte = c.failingByte;
+    port.endJobFault = c.failingByte ? std::nullopt : std::optional(DeviceFault::IoError);
+    port.untakenByte = c.untaken;
+    try {
+      PrinterChannel channel(port);
+      printEnvelope(job.settings, job.address, channel);
+      ADD_FAILURE() << "no failure raised";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.code, 57);
+      EXPECT_EQ(error.step, job.steps[std::min<std::uint64_t>(c.untaken, size - 1)]);
+    }
+  }
 }
 
 TEST(PrintFaults, AFailedOpenFailsAtTheSpacingStepWithNothingSent) {

@@ -2,6 +2,8 @@
 // loopback interface.
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <cstdio>
 #include <future>
 #include <optional>
@@ -11,6 +13,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -139,15 +142,49 @@ void waitForUnread(int connection, std::size_t bytes) {
   ADD_FAILURE() << "the bytes never arrived";
 }
 
+// The port's end of a connection accepted here: the socket of this
+// process whose own address is the connection's peer.
+int senderOf(int connection) {
+  sockaddr_storage peer{};
+  socklen_t length = sizeof peer;
+  ::getpeername(connection, reinterpret_cast<sockaddr*>(&peer), &length);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::stoi(entry.path().filename().string());
+    sockaddr_storage own{};
+    socklen_t ownLength = sizeof own;
+    if (fd != connection && ::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &ownLength) == 0 &&
+        ownLength == length && std::memcmp(&own, &peer, length) == 0) {
+      return fd;
+    }
+  }
+  return -1;
+}
+
+// Waits until the printer's kernel has acknowledged every byte the port
+// handed over: on loopback it holds its acknowledgements back for 40 ms
+// once the first few are out.
+void waitUntilAcknowledged(int connection) {
+  const int sender = senderOf(connection);
+  for (int tries = 0; tries < 2000; ++tries) {
+    int unacknowledged = 0;
+    if (::ioctl(sender, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0) return;
+    std::this_thread::sleep_for(1ms);
+  }
+  ADD_FAILURE() << "the bytes were never acknowledged";
+}
+
+// Once every byte that came has been acknowledged.
 void resetConnection(int connection) {
+  waitUntilAcknowledged(connection);
   const linger abortive{1, 0};
   ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
   ::close(connection);
 }
 
 // A printer that reads part of what it was sent and then resets the
-// connection: every byte was taken by the kernel, yet some never reached
-// the printer. The run must not end as if all went well, nor connect again.
+// connection: every byte was taken and acknowledged by the kernel, yet
+// some never reached the printer. The run must not end as if all went
+// well, nor connect again.
 TEST(SocketPort, AResetAtAnyMomentAfterTheBytesWereHandedOverIsAnIoError) {
   const struct {
     const char* name;
@@ -217,53 +254,72 @@ TEST(SocketPort, APrinterThatNeverAcknowledgesIsNotReadyAtTheEndOfTheEnvelope) {
 }
 
 // Hands bytes to the real port, but holds byte `at` until `ready` is set,
-// so the server's reset has arrived before that byte is sent.
+// so the server's reset has arrived before that byte is sent; `started`
+// is told once the job has started.
 struct HeldBackPort : PrinterPort {
-  HeldBackPort(PrinterPort& port, std::size_t at, std::shared_future<void> ready)
-      : port(port), at(at), ready(std::move(ready)) {}
+  HeldBackPort(PrinterPort& port, std::size_t at, std::shared_future<void> ready, std::promise<void>* started = nullptr)
+      : port(port), at(at), ready(std::move(ready)), started(started) {}
   std::optional<DeviceFault> open() override { return port.open(); }
   std::optional<DeviceFault> writeByte(std::uint8_t byte) override {
     if (written++ == at) ready.wait();
     return port.writeByte(byte);
   }
-  std::optional<DeviceFault> startJob() override { return port.startJob(); }
+  std::optional<DeviceFault> startJob() override {
+    const std::optional<DeviceFault> fault = port.startJob();
+    if (started != nullptr) started->set_value();
+    return fault;
+  }
   std::optional<DeviceFault> endJob() override { return port.endJob(); }
   void close() override { port.close(); }
   std::optional<DeviceFault> finish() override { return port.finish(); }
+  std::optional<std::uint64_t> faultByteInJob() const override { return port.faultByteInJob(); }
 
   PrinterPort& port;
   std::size_t at;
   std::shared_future<void> ready;
+  std::promise<void>* started;
   std::size_t written = 0;
 };
 
-TEST(SocketPort, AResetMidJobIsAnIoErrorAtTheByteAfterIt) {
-  constexpr std::size_t taken = 100;
-  LocalServer server;
-  std::promise<void> resetDone;
-  std::future<std::string> received = std::async(std::launch::async, [&] {
-    const int connection = server.accept();
-    std::string bytes = receive(connection, taken);
-    const linger abortive{1, 0};
-    ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
-    ::close(connection);
-    resetDone.set_value();
-    return bytes;
-  });
-
-  SocketPort socketPort(server.address());
-  HeldBackPort port(socketPort, taken, resetDone.get_future().share());
-  std::optional<FatalError> failure;
-  try {
-    PrinterChannel channel(port);
-    printEnvelope(settings, address, channel);
-  } catch (const FatalError& error) {
-    failure = error;
+// A printer that resets the connection in the middle of a job: the bytes
+// before the first one it did not acknowledge were sent, and the failure
+// is that byte's, however many more the kernel took meanwhile. One that
+// closes each connection as it accepts it, seen over a network, has
+// closed before the first byte comes, which it answers with a reset: it
+// acknowledged nothing, and the failure is in the spacing command.
+TEST(SocketPort, AResetMidJobIsAnIoErrorAtTheFirstByteNotAcknowledged) {
+  const struct {
+    const char* name;
+    std::size_t taken;  // before the printer's close (a reset when bytes are unread)
+  } cases[] = {{"closed as it accepted", 0}, {"reset after 100 bytes", 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LocalServer server;
+    std::promise<void> started;
+    std::promise<void> resetDone;
+    std::future<std::string> received = std::async(std::launch::async, [&] {
+      const int connection = server.accept();
+      started.get_future().wait();
+      std::string bytes = receive(connection, c.taken);
+      resetConnection(connection);
+      resetDone.set_value();
+      return bytes;
+    });
+    SocketPort socketPort(server.address());
+    HeldBackPort port(socketPort, c.taken, resetDone.get_future().share(), &started);
+    std::optional<FatalError> failure;
+    try {
+      PrinterChannel channel(port);
+      printEnvelope(settings, address, channel);
+    } catch (const FatalError& error) {
+      failure = error;
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code, 57);
+    EXPECT_EQ(failure->step, fixtures::stepsOf(jobSegments())[c.taken]);
+    EXPECT_EQ(socketPort.faultByteInJob(), c.taken);
+    EXPECT_EQ(received.get(), jobBytes().substr(0, c.taken));
   }
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->code, 57);
-  EXPECT_EQ(failure->step, fixtures::stepsOf(jobSegments())[taken]);
-  EXPECT_EQ(received.get(), jobBytes().substr(0, taken));
 }
 
 TEST(SocketPort, APrinterThatClosedBetweenEnvelopesGetsTheNextOnANewConnection) {

@@ -2,6 +2,7 @@
 // A printer port in memory: records what it is given and fails where told.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ struct FakePort : PrinterPort {
     close();
     return finishFault;
   }
+  std::optional<std::uint64_t> faultByteInJob() const override { return untakenByte; }
 
   std::optional<DeviceFault> openFault;
   std::optional<std::size_t> failAtByte;  // index of the byte that fails
@@ -43,6 +45,9 @@ struct FakePort : PrinterPort {
   std::optional<DeviceFault> startJobFault;
   std::optional<DeviceFault> endJobFault;
   std::optional<DeviceFault> finishFault;
+  // Where a fault says the printer stopped taking the job's bytes (a
+  // network printer's acknowledgements), when not where the call failed.
+  std::optional<std::uint64_t> untakenByte;
 
   std::string received;
   int opens = 0;
