@@ -1,6 +1,6 @@
 // The benchmark table: every figure of the program beside the one it is
 // aimed against and the peers' figures, measured in this one run.
-//   quimbrel_bench PROGRAM INSTALLED FLOOR RUNS [PEER...]
+//   quimbrel_bench PROGRAM INSTALLED FLOOR SHARED-FLOOR RUNS [PEER...]
 
 #include <cstdio>
 #include <cstdlib>
@@ -79,16 +79,17 @@ int run(const Setup& setup) {
 }  // namespace quimbrel::bench
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: quimbrel_bench PROGRAM INSTALLED FLOOR RUNS [PEER...]\n");
+  if (argc < 6) {
+    std::fprintf(stderr, "usage: quimbrel_bench PROGRAM INSTALLED FLOOR SHARED-FLOOR RUNS [PEER...]\n");
     return 2;
   }
   quimbrel::bench::Setup setup;
   setup.program = std::filesystem::absolute(argv[1]);
   setup.installed = std::filesystem::absolute(argv[2]);
   setup.floor = std::filesystem::absolute(argv[3]);
-  setup.runs = std::atoi(argv[4]);
-  for (int peer = 5; peer < argc; ++peer) setup.peers.emplace_back(argv[peer]);
+  setup.sharedFloor = std::filesystem::absolute(argv[4]);
+  setup.runs = std::atoi(argv[5]);
+  for (int peer = 6; peer < argc; ++peer) setup.peers.emplace_back(argv[peer]);
   try {
     const quimbrel::testing::TempDir directory{"quimbrel-bench"};
     setup.directory = directory.path();

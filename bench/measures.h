@@ -14,6 +14,7 @@ struct Setup {
   std::filesystem::path program;    // the program as built
   std::filesystem::path installed;  // the program as installed (stripped)
   std::filesystem::path floor;      // write_floor
+  std::filesystem::path sharedFloor;  // write_floor linked to the shared C library
   std::vector<std::filesystem::path> peers;  // programs doing the same job: dialog, whiptail
   std::filesystem::path directory;  // holds env.dat; scratch files go here
   int runs = 31;                    // for each median

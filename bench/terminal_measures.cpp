@@ -225,22 +225,27 @@ Figure startUpTime(const Setup& setup) {
   const TextConsole model = firstFrameModel();
   const std::vector<std::string> program = {setup.program.string()};
   const RestingFrame programFrame = restingFrame(setup, program, &model);
-  const std::vector<std::string> floor = {setup.floor.string(), firstFrameFile(setup, programFrame).string(), "-", "0"};
+  const std::string frameFile = firstFrameFile(setup, programFrame).string();
+  const std::vector<std::string> floor = {setup.floor.string(), frameFile, "-", "0"};
   const RestingFrame floorFrame = restingFrame(setup, floor, &model);
+  const std::vector<std::string> sharedFloor = {setup.sharedFloor.string(), frameFile, "-", "0"};
   std::vector<RestingFrame> peerFrames;
   for (const std::filesystem::path& peer : setup.peers) peerFrames.push_back(restingFrame(setup, peerInputBox(peer), nullptr));
   std::vector<double> programTimes;
   std::vector<double> floorTimes;
+  std::vector<double> sharedFloorTimes;
   std::vector<std::vector<double>> peerTimes(setup.peers.size());
   for (int run = 0; run < setup.runs; ++run) {
     programTimes.push_back(startUpMilliseconds(setup, program, programFrame));
     floorTimes.push_back(startUpMilliseconds(setup, floor, floorFrame));
+    sharedFloorTimes.push_back(startUpMilliseconds(setup, sharedFloor, floorFrame));
     for (std::size_t peer = 0; peer < setup.peers.size(); ++peer) {
       peerTimes[peer].push_back(startUpMilliseconds(setup, peerInputBox(setup.peers[peer]), peerFrames[peer]));
     }
   }
   Figure figure{"start to first complete frame", "ms", median(programTimes),
-                {"floor", median(floorTimes), medianRatio(programTimes, floorTimes)}, Aim::AtMost, 1.5};
+                {"floor", median(floorTimes), medianRatio(programTimes, floorTimes)}, Aim::AtMost, 1.3};
+  figure.others.push_back({"floor-shared", median(sharedFloorTimes), medianRatio(programTimes, sharedFloorTimes)});
   for (std::size_t peer = 0; peer < setup.peers.size(); ++peer) {
     figure.others.push_back(
         {nameOf(setup.peers[peer]), median(peerTimes[peer]), medianRatio(programTimes, peerTimes[peer])});
