@@ -4,6 +4,7 @@
 // runProgram, and the printer channel and the terminal are closed and given
 // back by their owners below on every path.
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <variant>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "app/dialogue.h"
@@ -27,8 +29,8 @@
 namespace quimbrel {
 namespace {
 
-std::unique_ptr<Keyboard> makeKeyboard(Terminal* terminal, Display& display) {
-  if (terminal && isatty(STDIN_FILENO)) {
+std::unique_ptr<Keyboard> makeKeyboard(Terminal* terminal, Display& display, bool inputIsTerminal) {
+  if (terminal && inputIsTerminal) {
     return std::make_unique<TerminalKeyboard>(terminal->inputFd(), display, terminal->keyDecoder(),
                                               terminal->typedAhead());
   }
@@ -40,9 +42,14 @@ std::unique_ptr<Keyboard> makeKeyboard(Terminal* terminal, Display& display) {
 // report written into env.dat): each closed one is /dev/null instead, so a
 // closed standard input is simply an input that has ended.
 void makeStandardDescriptorsValid() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+  // One look at all three: poll marks each closed one POLLNVAL.
+  std::array<pollfd, 3> standard = {{{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}}};
+  while (poll(standard.data(), standard.size(), 0) < 0) {
+    if (errno != EINTR && errno != EAGAIN) return;
+  }
+  for (const pollfd& stream : standard) {
     // The lowest free descriptor is this one: those below it are open.
-    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDWR);
+    if ((stream.revents & POLLNVAL) != 0) open("/dev/null", O_RDWR);
   }
 }
 
@@ -129,6 +136,7 @@ int run() {
   std::unique_ptr<Terminal> terminal;
   Display* display = &headless;
   std::unique_ptr<Keyboard> keyboard;
+  const bool inputIsTerminal = isatty(STDIN_FILENO) != 0;
   try {
     terminal = Terminal::openControlling(console);
     if (terminal) {
@@ -137,7 +145,7 @@ int run() {
       // Nothing will show the screen: a headless run prints without drawing.
       console.stopKeepingCells();
     }
-    keyboard = makeKeyboard(terminal.get(), *display);
+    keyboard = makeKeyboard(terminal.get(), *display, inputIsTerminal);
   } catch (const TerminalSetupError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 0;
@@ -151,7 +159,7 @@ int run() {
   PrinterChannel printer(*port);
 
   Ending ending{console, *display, *keyboard, printer,
-                terminal != nullptr && isatty(STDIN_FILENO) != 0,
+                terminal != nullptr && inputIsTerminal,
                 terminal != nullptr && isatty(STDOUT_FILENO) != 0};
   const Outcome outcome = runProgram(ending, settings);
   endProgram(ending, outcome.keyPromptDue);

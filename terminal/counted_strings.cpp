@@ -15,10 +15,10 @@ const std::string& ByCount::operator()(int count) {
   return *made;
 }
 
+// The one-cell form is filled in once, not for every count.
 std::function<std::string(int)> countedString(const std::string& withCount, const std::string* once) {
-  return [&withCount, once](int count) {
+  return [&withCount, single = once != nullptr ? expanded(*once) : std::string()](int count) {
     std::string best = expanded(withCount, count);
-    const std::string single = once != nullptr ? expanded(*once) : std::string();
     if (!single.empty() && (best.empty() || single.size() * static_cast<std::size_t>(count) < best.size())) {
       best.clear();
       for (int i = 0; i < count; ++i) best += single;

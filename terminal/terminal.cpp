@@ -176,7 +176,15 @@ Terminal::~Terminal() {
 int Terminal::inputFd() const { return fd_; }
 
 void Terminal::present() {
-  if (!givenBack_) writeAll(renderer_.frame(model_));
+  if (givenBack_) return;
+  if (!cursorStyleDue_) {
+    writeAll(renderer_.frame(model_));
+    return;
+  }
+  // The question goes out in the first frame's write, ahead of its bytes.
+  cursorStyleDue_ = false;
+  cursorStyleAsked_ = true;
+  writeAll(std::string(cursorStyleQuestion) + renderer_.frame(model_));
 }
 
 void Terminal::handleSignals() {
@@ -202,14 +210,11 @@ void Terminal::giveBack(CursorLeft left) {
 }
 
 // The cursor's shape goes back to the user's at the end: the terminal is
-// asked for it now, and the keyboard's decoder takes the answer whenever
-// it comes. Only a terminal that can set the shape is asked; the Linux
-// console, for one, reads the question as a palette change.
-void Terminal::askCursorStyle() {
-  if (renderer_.capabilities().setCursorStyle.empty()) return;
-  writeAll(std::string(cursorStyleQuestion));
-  cursorStyleAsked_ = true;
-}
+// asked for it with the first frame, and the keyboard's decoder takes the
+// answer whenever it comes. Only a terminal that can set the shape is
+// asked; the Linux console, for one, reads the question as a palette
+// change.
+void Terminal::askCursorStyle() { cursorStyleDue_ = !renderer_.capabilities().setCursorStyle.empty(); }
 
 // An answer still due must not reach the shell as typed text: it is given
 // a moment, then everything not yet read is dropped. Keys that come

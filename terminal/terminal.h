@@ -41,7 +41,8 @@ class Terminal final : public Display {
   KeyDecoder& keyDecoder() { return decoder_; }
   // What was typed before the terminal was taken, for its keyboard.
   TypedAhead typedAhead() const { return typedAhead_; }
-  // One write of the frame; nothing once given back.
+  // One write of the frame (the first one with the question for the
+  // cursor's shape); nothing once given back.
   void present() override;
   void handleSignals() override;
   // Termios as found, pen reset, cursor visible in the shape the terminal
@@ -71,6 +72,7 @@ class Terminal final : public Display {
   KeyDecoder decoder_;
   TypedAhead typedAhead_;
   bool givenBack_ = false;
+  bool cursorStyleDue_ = false;  // to be asked with the first frame
   bool cursorStyleAsked_ = false;
   int abnormalEndRegistration_ = -1;
   std::string notice_;

@@ -155,13 +155,15 @@ TEST(Terminal, RawModeWhileInUseAndTheModesAsFoundAfterwards) {
   EXPECT_EQ(raw.c_oflag, found.c_oflag);
   EXPECT_EQ(raw.c_cc[VMIN], 1);
   EXPECT_EQ(raw.c_cc[VTIME], 0);
-  // Nothing is drawn before the first frame; the cursor's style is asked for.
-  EXPECT_EQ(pty.drain(), cursorStyleQuestion);
+  // Nothing is written before the first frame, which asks for the cursor's style.
+  EXPECT_EQ(pty.drain(), "");
 
   drawForm(model);
   terminal->present();
   VirtualTerminal screen(25, 80);
-  screen.feed(pty.drain());
+  const std::string frame = pty.drain();
+  EXPECT_TRUE(frame.starts_with(cursorStyleQuestion));
+  screen.feed(frame);
   EXPECT_TRUE(showsModel(screen, model, 25, 80));
   EXPECT_GE(terminal->inputFd(), 0);
 
