@@ -192,13 +192,21 @@ std::string annotateJob(const Job& job, const JobLayout& layout, int number) {
   return text;
 }
 
-std::string annotateJobs(const std::vector<Job>& jobs, const Medium& medium, SymbolSet symbolSet) {
-  if (jobs.empty()) return "The printer received nothing.\n";
-  std::string text;
+std::vector<EnvelopePage> showJobs(const std::vector<Job>& jobs, const Medium& medium, SymbolSet symbolSet,
+                                   const std::function<void(const std::string&)>& show) {
+  std::vector<EnvelopePage> envelopes;
+  if (jobs.empty()) show("The printer received nothing.\n");
   for (std::size_t i = 0; i < jobs.size(); ++i) {
-    if (i > 0) text += '\n';
-    text += annotateJob(jobs[i], layOutJob(jobs[i], medium, symbolSet), static_cast<int>(i + 1));
+    JobLayout layout = layOutJob(jobs[i], medium, symbolSet);
+    show((i > 0 ? "\n" : "") + annotateJob(jobs[i], layout, static_cast<int>(i + 1)));
+    for (EnvelopePage& envelope : layout.envelopes) envelopes.push_back(std::move(envelope));
   }
+  return envelopes;
+}
+
+std::string annotateJobs(const std::vector<Job>& jobs, const Medium& medium, SymbolSet symbolSet) {
+  std::string text;
+  showJobs(jobs, medium, symbolSet, [&](const std::string& shown) { text += shown; });
   return text;
 }
 

@@ -183,20 +183,10 @@ bool writePictures(const std::vector<EnvelopePage>& envelopes, std::size_t maxEn
   return allWritten;
 }
 
-std::vector<EnvelopePage> envelopesOf(const std::vector<pcl::Job>& jobs, const Options& options) {
-  std::vector<EnvelopePage> envelopes;
-  for (const pcl::Job& job : jobs) {
-    for (EnvelopePage& envelope : pcl::layOutJob(job, *options.medium, options.symbolSet).envelopes)
-      envelopes.push_back(std::move(envelope));
-  }
-  return envelopes;
-}
-
 bool writeOutputs(const Options& options, const Outputs& outputs, const std::string& printerBytes) {
-  const std::vector<pcl::Job> jobs = pcl::parseJobs(printerBytes);
-  const std::string annotation = pcl::annotateJobs(jobs, *options.medium, options.symbolSet);
-  std::fwrite(annotation.data(), 1, annotation.size(), stdout);
-  const std::vector<EnvelopePage> envelopes = envelopesOf(jobs, options);
+  const std::vector<EnvelopePage> envelopes =
+      pcl::showJobs(pcl::parseJobs(printerBytes), *options.medium, options.symbolSet,
+                    [](const std::string& listing) { std::fwrite(listing.data(), 1, listing.size(), stdout); });
   bool allWritten = true;
   if (options.savePath) {
     allWritten = tryWriting([&] { writeAll(outputs.saveFile, printerBytes, *options.savePath); });
