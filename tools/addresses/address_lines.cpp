@@ -1,14 +1,12 @@
 #include "tools/addresses/address_lines.h"
 
+#include <algorithm>
+
 #include "tools/addresses/country_formats.h"
 #include "tools/addresses/envelope.h"
 
 namespace quimbrel::addresses {
 namespace {
-
-void append(std::vector<std::string>& lines, const std::vector<std::string>& more) {
-  lines.insert(lines.end(), more.begin(), more.end());
-}
 
 const CountryFormat& formatFor(std::string_view country, std::string_view home) {
   const CountryFormat* format = countryNamed(trimmed(country).empty() ? home : country);
@@ -17,51 +15,58 @@ const CountryFormat& formatFor(std::string_view country, std::string_view home) 
 
 }  // namespace
 
+// The loops are written out: find_first_of and its kin look each character
+// up in the set with a call of their own, a cost every field pays.
 std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return "";
-  const auto last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
+  std::size_t first = 0;
+  while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
+  std::size_t end = text.size();
+  while (end > first && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  return std::string(text.substr(first, end - first));
 }
 
-std::vector<std::string> linesOf(std::string_view text) {
-  std::vector<std::string> lines;
+bool isBlank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+void appendLinesOf(std::string_view text, std::vector<std::string>& lines) {
   for (std::size_t start = 0; start <= text.size();) {
-    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    std::size_t end = start;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
     std::string line = trimmed(text.substr(start, end - start));
     if (!line.empty()) lines.push_back(std::move(line));
     start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
   }
-  return lines;
 }
 
 bool isUsablePostalAddress(const AddressParts& parts) {
   for (const std::string* part : {&parts.postOfficeBox, &parts.street, &parts.street2, &parts.city, &parts.postalCode}) {
-    if (part->find_first_not_of(" \t\r\n") != std::string::npos) return true;
+    if (!isBlank(*part)) return true;
   }
   return false;
 }
 
 std::vector<std::string> addressLines(const AddressParts& parts, std::string_view home) {
-  const CityLines city = cityLines(formatFor(parts.country, home),
-                                   {trimmed(parts.city), trimmed(parts.region), trimmed(parts.postalCode)});
-  std::vector<std::string> street = linesOf(parts.street);
-  append(street, linesOf(parts.street2));
-  std::vector<std::string> above = linesOf(parts.name);
-  append(above, linesOf(parts.organization));
-  for (const std::string& line : city.aboveStreet) append(above, linesOf(line));
-  append(above, linesOf(parts.postOfficeBox));
-  std::vector<std::string> below;
-  for (const std::string& line : city.belowStreet) append(below, linesOf(line));
-  if (!isSameCountry(parts.country, home)) append(below, linesOf(parts.country));
+  const CountryFormat& format = formatFor(parts.country, home);
+  const CityParts city{trimmed(parts.city), trimmed(parts.region), trimmed(parts.postalCode)};
+  std::vector<std::string> lines;
+  lines.reserve(envelopeLines + 2);
+  appendLinesOf(parts.name, lines);
+  appendLinesOf(parts.organization, lines);
+  appendCityLines(format, city, true, lines);
+  appendLinesOf(parts.postOfficeBox, lines);
+  const std::size_t streetStart = lines.size();
+  appendLinesOf(parts.street, lines);
+  appendLinesOf(parts.street2, lines);
+  std::size_t streetEnd = lines.size();
+  appendCityLines(format, city, false, lines);
+  if (!isSameCountry(parts.country, home)) appendLinesOf(parts.country, lines);
 
-  while (above.size() + street.size() + below.size() > envelopeLines && street.size() > 1) {
-    street[street.size() - 2] += ", " + street.back();
-    street.pop_back();
+  while (lines.size() > envelopeLines && streetEnd - streetStart > 1) {
+    lines[streetEnd - 2] += ", " + lines[streetEnd - 1];
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(--streetEnd));
   }
-  append(above, street);
-  append(above, below);
-  return above;
+  return lines;
 }
 
 }  // namespace quimbrel::addresses

@@ -23,9 +23,12 @@ struct AddressParts {
 // Spaces and tabs taken off both ends.
 std::string trimmed(std::string_view text);
 
+// True when the text holds nothing but spaces, tabs and line ends.
+bool isBlank(std::string_view text);
+
 // The lines of a text split at its line ends (LF, CR LF, a lone CR), each
-// trimmed, the empty ones left out.
-std::vector<std::string> linesOf(std::string_view text);
+// trimmed, the empty ones left out, added to `lines`.
+void appendLinesOf(std::string_view text, std::vector<std::string>& lines);
 
 // True when a post office box, a street, an extended address, a city or a
 // postal code holds something: a region or a country alone leads a letter

@@ -25,11 +25,15 @@ std::string typeName(AddressType type) {
 }
 
 // A file that begins with BEGIN:VCARD (after a byte order mark and blank
-// lines) is a vCard file; anything else is read as CSV.
+// lines) is a vCard file; anything else is read as CSV. Only its start is
+// looked at, so that it can be read again from there.
 FileFormat detectedFormat(ByteSource& source, const std::string& encoding) {
+  constexpr std::size_t mostBlanks = 4096;
   TextStream text(source, encoding);
   int c = text.get();
-  while (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = text.get();
+  for (std::size_t blanks = 0; blanks < mostBlanks && (c == ' ' || c == '\t' || c == '\r' || c == '\n'); ++blanks) {
+    c = text.get();
+  }
   std::string start;
   for (; c >= 0 && start.size() < 11; c = text.get()) start += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
   return start == "BEGIN:VCARD" ? FileFormat::Vcard : FileFormat::Csv;
@@ -66,8 +70,8 @@ class Run {
       }
       check();
       if (!worthWriting()) return 1;
-      source_.rewind();
-      return write();
+      if (!options_.dryRun) output_.hold(noMoreEnvelopes);
+      return output_.release() ? 0 : 1;
     } catch (const InputError& error) {
       say(error.what());
       return 1;
@@ -95,6 +99,12 @@ class Run {
       }
       ++tally_.good;
       for (const std::string& warning : check.warnings) say(recordPlace(record) + ": " + warning);
+      if (options_.dryRun) {
+        output_.hold(envelopeAsText(*check.envelope, tally_.good));
+        continue;
+      }
+      if (tally_.good > 1) output_.hold(anotherEnvelope);
+      output_.hold(keystrokesOf(*check.envelope));
     }
   }
 
@@ -115,26 +125,6 @@ class Run {
     return true;
   }
 
-  int write() {
-    TextStream text(source_, options_.encoding);
-    const std::unique_ptr<RecordReader> records = recordsOf(text, format_, options_.read);
-    SourceRecord record;
-    std::size_t written = 0;
-    while (written < tally_.good && records->next(record)) {
-      if (record.withoutAddress) continue;
-      const EnvelopeCheck check = checkEnvelope(record);
-      if (!check.envelope) continue;
-      ++written;
-      const std::string bytes = options_.dryRun ? envelopeAsText(*check.envelope, written)
-                                                : keystrokesOf(*check.envelope, written == tally_.good);
-      if (!output_.write(bytes)) return 1;
-    }
-    if (written == tally_.good) return 0;
-    say("the file changed while it was read: " + std::to_string(written) + " of " + std::to_string(tally_.good) +
-        " envelopes written");
-    return 1;
-  }
-
   std::string prefix_;
   ByteSource& source_;
   const BatchOptions& options_;
@@ -147,13 +137,15 @@ class MemoryOutput : public BatchOutput {
  public:
   explicit MemoryOutput(BatchResult& result) : result_(result) {}
   void message(std::string_view line) override { result_.messages += line; }
-  bool write(std::string_view bytes) override {
-    result_.output += bytes;
+  void hold(std::string_view bytes) override { held_ += bytes; }
+  bool release() override {
+    result_.output = std::move(held_);
     return true;
   }
 
  private:
   BatchResult& result_;
+  std::string held_;
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // The whole run over one address file, apart from where its bytes come
-// from and go: every record checked in a first pass over the file, the
-// keystrokes (or the text of --dry-run) written in a second one only when
-// all are good, so that no more than one record is held at a time.
+// from and go: every record checked in one reading of the file, one at a
+// time, its keystrokes (or the text of --dry-run) handed to the output to
+// hold, and written only when all are good.
 
 #include <cstddef>
 #include <string>
@@ -29,9 +29,12 @@ class BatchOutput {
   virtual ~BatchOutput() = default;
   // One line for standard error, its line end included.
   virtual void message(std::string_view line) = 0;
-  // For standard output; false when the bytes could not be written (the
-  // output says why).
-  virtual bool write(std::string_view bytes) = 0;
+  // Bytes for standard output, kept until the run is over (out of memory,
+  // for a list of any length). Throws InputError when they cannot be kept.
+  virtual void hold(std::string_view bytes) = 0;
+  // Writes what was held; false when it could not be written (the output
+  // says why).
+  virtual bool release() = 0;
 };
 
 constexpr std::string_view programName = "quimbrel-addresses";

@@ -63,6 +63,11 @@ std::string codePointName(char32_t character) {
 
 Cp437Text toCp437(std::string_view utf8) {
   Cp437Text result;
+  // Printable ASCII is the same in code page 437: most addresses are only that.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    result.bytes = utf8;
+    return result;
+  }
   const std::optional<std::u32string> characters = decodeUtf8(utf8);
   if (!characters) {
     result.invalidUtf8 = true;

@@ -1,5 +1,6 @@
 #include "tools/addresses/country_formats.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -51,17 +52,27 @@ static_assert(tableIsWellFormed(), "a row of country_formats.inc has a bad code,
 
 constexpr CountryFormat usual{"", "", "{city}, {region} {postcode}", ""};
 
-// A name as it is compared: letters and digits only, the Latin ones in
-// lower case.
+// A character of a name as names are compared: Latin capitals in lower
+// case; 0 for punctuation and spaces, which are left out.
+char32_t foldedCharacter(char32_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c += 0x20;
+  return c < 0x80 && !((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) ? 0 : c;
+}
+
+// A name as it is compared; plain ASCII, most names, without decoding.
 std::string folded(std::string_view name) {
-  std::u32string characters = decodeUtf8(name).value_or(std::u32string());
-  std::u32string kept;
-  for (char32_t c : characters) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c += 0x20;
-    if (c < 0x80 && !((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) continue;
-    kept += c;
+  std::string kept;
+  if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) {
+    for (const char c : name) {
+      if (const char32_t f = foldedCharacter(static_cast<char32_t>(c)); f != 0) kept += static_cast<char>(f);
+    }
+    return kept;
   }
-  return encodeUtf8(kept);
+  std::u32string characters;
+  for (const char32_t c : decodeUtf8(name).value_or(std::u32string())) {
+    if (const char32_t f = foldedCharacter(c); f != 0) characters += f;
+  }
+  return encodeUtf8(characters);
 }
 
 const std::unordered_map<std::string, const CountryFormat*>& countriesByName() {
@@ -130,28 +141,30 @@ bool isSameCountry(std::string_view a, std::string_view b) {
 
 const CountryFormat& usualFormat() { return usual; }
 
-CityLines cityLines(const CountryFormat& format, const CityParts& given) {
+void appendCityLines(const CountryFormat& format, const CityParts& given, bool aboveStreet,
+                     std::vector<std::string>& lines) {
+  const bool streetPlaced = format.lines.find("{street}") != std::string_view::npos;
+  if (aboveStreet && !streetPlaced) return;
   CityParts parts = given;
   // "28001 Madrid Madrid": a region that only repeats the city says nothing.
-  if (lowerAscii(parts.region) == lowerAscii(parts.city)) parts.region.clear();
-  const std::string prefix(format.postcodePrefix);
+  if (!parts.region.empty() && lowerAscii(parts.region) == lowerAscii(parts.city)) parts.region.clear();
+  const std::string_view prefix = format.postcodePrefix;
   if (!parts.postcode.empty() && !prefix.empty() && !lowerAscii(parts.postcode).starts_with(lowerAscii(prefix))) {
-    parts.postcode = prefix + parts.postcode;
+    parts.postcode = std::string(prefix) + parts.postcode;
   }
-  CityLines lines;
-  bool belowStreet = format.lines.find("{street}") == std::string_view::npos;
+  bool below = !streetPlaced;
   for (std::size_t start = 0; start <= format.lines.size();) {
     const std::size_t end = std::min(format.lines.find('\n', start), format.lines.size());
     const std::string_view line = format.lines.substr(start, end - start);
     start = end + 1;
     if (line == "{street}") {
-      belowStreet = true;
+      below = true;
       continue;
     }
+    if (below == aboveStreet) continue;
     std::string text = cityLine(line, parts);
-    if (!text.empty()) (belowStreet ? lines.belowStreet : lines.aboveStreet).push_back(std::move(text));
+    if (!text.empty()) lines.push_back(std::move(text));
   }
-  return lines;
 }
 
 }  // namespace quimbrel::addresses

@@ -32,12 +32,9 @@ struct CityParts {
   std::string postcode;
 };
 
-// The format's lines for those parts, the empty ones left out: those above
-// the street (Hungary's settlement) and those below it.
-struct CityLines {
-  std::vector<std::string> aboveStreet;
-  std::vector<std::string> belowStreet;
-};
-CityLines cityLines(const CountryFormat& format, const CityParts& parts);
+// The format's lines for those parts, the empty ones left out, added to
+// `lines`: those above the street (Hungary's settlement) or those below it.
+void appendCityLines(const CountryFormat& format, const CityParts& parts, bool aboveStreet,
+                     std::vector<std::string>& lines);
 
 }  // namespace quimbrel::addresses

@@ -97,7 +97,7 @@ AddressColumns& groupOf(ColumnMap& map, const Naming& naming, std::size_t column
 bool filled(const AddressColumns& group, const CsvRow& row) {
   for (int role = firstAddressRole; role < Type; ++role) {
     const auto& column = group.columns[role];
-    if (column && (row.overlong[*column] || row.fields[*column].find_first_not_of(" \t\r\n") != std::string::npos)) {
+    if (column && (row.overlong[*column] || !isBlank(row.fields[*column]))) {
       return true;
     }
   }

@@ -35,9 +35,8 @@ class RowFields {
 };
 
 bool blank(const CsvRow& row) {
-  return std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& f) {
-    return f.find_first_not_of(" \t\r\n") == std::string::npos;
-  }) && std::none_of(row.overlong.begin(), row.overlong.end(), [](bool b) { return b; });
+  return std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& f) { return isBlank(f); }) &&
+         std::none_of(row.overlong.begin(), row.overlong.end(), [](bool b) { return b; });
 }
 
 std::string typeName(AddressType type) {

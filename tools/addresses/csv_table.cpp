@@ -55,13 +55,37 @@ int CsvRows::nextByte() {
   return text_.get();
 }
 
+// The plain bytes of a field up to the next byte that matters to the
+// state, taken at once: a field's bytes are most of a file.
+void CsvRows::appendRun(State state) {
+  if (separator_ == 0 || headerAt_ < header_.size()) return;
+  const std::string_view ahead = text_.ahead();
+  std::size_t run = 0;
+  const auto plain = [&](char c) {
+    return c != '"' && c != '\r' && c != '\n' && (state == State::Quoted || c != separator_);
+  };
+  while (run < ahead.size() && plain(ahead[run])) ++run;
+  const std::size_t room = largestField - std::min(largestField, field_.size());
+  field_.append(ahead.substr(0, std::min(run, room)));
+  fieldOverlong_ = fieldOverlong_ || run > room;
+  text_.skip(run);
+  if (run > 0) afterCr_ = false;
+}
+
+// The row's strings are kept from row to row, their room with them.
 void CsvRows::endField(CsvRow& row) {
   if (++row.fieldCount <= mostColumns + 1) {
-    row.fields.push_back(std::move(field_));
+    if (row.fields.size() < row.fieldCount) row.fields.emplace_back();
+    row.fields[row.fieldCount - 1].assign(field_);
     row.overlong.push_back(fieldOverlong_);
   }
   field_.clear();
   fieldOverlong_ = false;
+}
+
+void CsvRows::endRow(CsvRow& row) {
+  endField(row);
+  row.fields.resize(std::min(row.fieldCount, mostColumns + 1));
 }
 
 void CsvRows::fail(std::string_view rowName, std::string_view what) const {
@@ -69,7 +93,6 @@ void CsvRows::fail(std::string_view rowName, std::string_view what) const {
 }
 
 bool CsvRows::next(CsvRow& row, std::string_view rowName) {
-  row.fields.clear();
   row.overlong.clear();
   row.fieldCount = 0;
   State state = State::FieldStart;
@@ -79,10 +102,11 @@ bool CsvRows::next(CsvRow& row, std::string_view rowName) {
     else fieldOverlong_ = true;
   };
   for (;;) {
+    if (state == State::Unquoted || state == State::Quoted) appendRun(state);
     const int c = nextByte();
     if (c < 0) {
       if (state == State::Quoted) throw InputError(std::string(rowName) + ": a quoted field is never closed");
-      if (started) endField(row);
+      if (started) endRow(row);
       return started;
     }
     if (!started && !isLineEnd(c)) {
@@ -102,10 +126,12 @@ bool CsvRows::next(CsvRow& row, std::string_view rowName) {
       state = State::Quoted;
       continue;
     }
-    if (separator || (isLineEnd(c) && started)) {
+    if (separator) {
       endField(row);
-      if (!separator) return true;
       state = State::FieldStart;
+    } else if (isLineEnd(c) && started) {
+      endRow(row);
+      return true;
     } else if (isLineEnd(c)) {
       continue;  // a blank line
     } else if (state == State::FieldStart) {

@@ -45,7 +45,9 @@ class CsvRows {
   enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterQuoted };
 
   int nextByte();
+  void appendRun(State state);
   void endField(CsvRow& row);
+  void endRow(CsvRow& row);
   [[noreturn]] void fail(std::string_view rowName, std::string_view what) const;
 
   TextStream& text_;

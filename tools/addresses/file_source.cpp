@@ -14,6 +14,8 @@ namespace quimbrel::addresses {
 namespace {
 
 constexpr std::size_t pieceSize = 65536;
+// More than the start of a file takes to tell its format.
+constexpr std::size_t mostKept = 16 * pieceSize;
 
 [[noreturn]] void fail(const std::string& what, int error) { throw InputError(what + std::strerror(error)); }
 
@@ -28,18 +30,19 @@ int unnamedFile() {
     fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0) ::unlink(name.c_str());
   }
-  if (fd < 0) fail("cannot keep standard input for the second reading: ", errno);
+  if (fd < 0) fail("cannot keep the keystrokes until every record is checked: ", errno);
   return fd;
 }
 
-void writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t count = ::write(fd, data, size);
+// Every byte to `fd`; the errno of a failure, else 0.
+int writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) fail("cannot keep standard input for the second reading: ", errno);
-    data += count;
-    size -= static_cast<std::size_t>(count);
+    if (count <= 0) return count < 0 ? errno : EIO;
+    bytes.remove_prefix(static_cast<std::size_t>(count));
   }
+  return 0;
 }
 
 }  // namespace
@@ -49,58 +52,75 @@ FileSource::FileSource(const std::string& path) : buffer_(pieceSize) {
   fd_ = ownsFd_ ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY) : STDIN_FILENO;
   if (fd_ < 0) fail("", errno);
   struct stat status {};
-  if (::fstat(fd_, &status) != 0) fail("", errno);
-  if (S_ISDIR(status.st_mode)) fail("", EISDIR);
-  if (S_ISREG(status.st_mode)) {
-    size_ = status.st_size;
-    modified_ = status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
+  if (::fstat(fd_, &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (ownsFd_) ::close(fd_);
+    fail("", EISDIR);
   }
-  start_ = ::lseek(fd_, 0, SEEK_CUR);
-  seekable_ = start_ >= 0 && (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode));
 }
 
 FileSource::~FileSource() {
   if (ownsFd_) ::close(fd_);
-  if (spool_ >= 0) ::close(spool_);
-}
-
-std::string_view FileSource::readFrom(int fd) {
-  for (;;) {
-    const ssize_t count = ::read(fd, buffer_.data(), buffer_.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) fail("", errno);
-    return {buffer_.data(), static_cast<std::size_t>(count)};
-  }
 }
 
 std::string_view FileSource::next() {
-  if (fromSpool_ && spoolRead_ < spoolSize_) {
-    const ssize_t count = ::pread(spool_, buffer_.data(), buffer_.size(), spoolRead_);
-    if (count <= 0) fail("cannot read standard input's copy again: ", count < 0 ? errno : EIO);
-    spoolRead_ += count;
-    return {buffer_.data(), static_cast<std::size_t>(count)};
+  if (replayed_ < kept_.size()) {
+    const std::string_view piece = std::string_view(kept_).substr(replayed_, pieceSize);
+    replayed_ += piece.size();
+    return piece;
   }
-  const std::string_view piece = readFrom(fd_);
-  if (!seekable_ && !piece.empty()) {
-    if (spool_ < 0) spool_ = unnamedFile();
-    writeAll(spool_, piece.data(), piece.size());
-    spoolSize_ += static_cast<off_t>(piece.size());
-    spoolRead_ = spoolSize_;
+  for (;;) {
+    const ssize_t count = ::read(fd_, buffer_.data(), buffer_.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) fail("", errno);
+    const std::string_view piece(buffer_.data(), static_cast<std::size_t>(count));
+    if (keeping_ && kept_.size() <= mostKept) kept_ += piece;
+    return piece;
   }
-  return piece;
 }
 
 void FileSource::rewind() {
-  if (!seekable_) {
-    fromSpool_ = true;
-    spoolRead_ = 0;
-    return;
+  if (!keeping_ || kept_.size() > mostKept) throw InputError("the file's start cannot be read again");
+  keeping_ = false;
+  replayed_ = 0;
+}
+
+HeldOutput::~HeldOutput() {
+  if (file_ >= 0) ::close(file_);
+}
+
+void HeldOutput::spill() {
+  if (file_ < 0) file_ = unnamedFile();
+  if (const int error = writeAll(file_, pending_); error != 0) {
+    fail("cannot keep the keystrokes until every record is checked: ", error);
   }
-  struct stat status {};
-  const bool same = size_ < 0 || (::fstat(fd_, &status) == 0 && status.st_size == size_ &&
-                                  status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec == modified_);
-  if (!same) throw InputError("the file changed while it was read");
-  if (::lseek(fd_, start_, SEEK_SET) < 0) fail("", errno);
+  pending_.clear();
+}
+
+void HeldOutput::hold(std::string_view bytes) {
+  pending_ += bytes;
+  if (pending_.size() >= pieceSize) spill();
+}
+
+std::string HeldOutput::release() {
+  int error = 0;
+  if (file_ >= 0) {
+    spill();
+    std::vector<char> buffer(pieceSize);
+    for (off_t at = 0; error == 0;) {
+      const ssize_t count = ::pread(file_, buffer.data(), buffer.size(), at);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) {
+        error = count < 0 ? errno : 0;
+        break;
+      }
+      error = writeAll(STDOUT_FILENO, std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+      at += count;
+    }
+  } else {
+    error = writeAll(STDOUT_FILENO, pending_);
+  }
+  pending_.clear();
+  return error == 0 ? "" : std::strerror(error);
 }
 
 }  // namespace quimbrel::addresses

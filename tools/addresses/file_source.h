@@ -1,14 +1,11 @@
 #pragma once
-// An address file, or standard input, read in pieces of 64 KiB. A second
-// pass reads a regular file again from its start; what cannot be read
-// twice (a pipe, a terminal) is kept in an unnamed temporary file as it
-// is read the first time.
+// An address file, or standard input, read in pieces of 64 KiB. The
+// pieces read before a rewind are kept to be read again, so that a pipe's
+// start can be looked at too.
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <sys/types.h>
 
 #include "tools/addresses/text_input.h"
 
@@ -24,22 +21,37 @@ class FileSource : public ByteSource {
   FileSource& operator=(const FileSource&) = delete;
 
   std::string_view next() override;
+  // Throws InputError when more than the start was read before it.
   void rewind() override;
 
  private:
-  std::string_view readFrom(int fd);
-
   int fd_ = -1;
   bool ownsFd_ = false;
-  off_t start_ = 0;      // where the file was when it was opened
-  bool seekable_ = false;
-  int spool_ = -1;       // the bytes read so far, when not seekable
-  off_t spoolRead_ = 0;  // the second pass's place in them
-  off_t spoolSize_ = 0;
-  bool fromSpool_ = false;
-  long long size_ = -1;  // of a regular file at the start, -1 otherwise
-  long long modified_ = 0;
+  bool keeping_ = true;     // until the rewind
+  std::string kept_;        // the pieces read before it
+  std::size_t replayed_ = 0;
   std::vector<char> buffer_;
+};
+
+// Keeps a run's output in memory, and past 64 KiB in an unnamed temporary
+// file (in $TMPDIR, else /tmp), until it is written to standard output.
+class HeldOutput {
+ public:
+  HeldOutput() = default;
+  ~HeldOutput();
+  HeldOutput(const HeldOutput&) = delete;
+  HeldOutput& operator=(const HeldOutput&) = delete;
+
+  // Throws InputError when the file cannot be written.
+  void hold(std::string_view bytes);
+  // The error text when standard output could not be written, else empty.
+  std::string release();
+
+ private:
+  void spill();
+
+  std::string pending_;
+  int file_ = -1;
 };
 
 }  // namespace quimbrel::addresses

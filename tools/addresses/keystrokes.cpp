@@ -5,12 +5,11 @@
 
 namespace quimbrel::addresses {
 
-std::string keystrokesOf(const Envelope& envelope, bool last) {
+std::string keystrokesOf(const Envelope& envelope) {
   constexpr char enter = '\r';
   std::string keys;
   for (const std::string& line : envelope.lines) keys.append(line).push_back(enter);
   keys += 'Y';
-  keys += last ? 'N' : 'Y';
   return keys;
 }
 

@@ -3,14 +3,19 @@
 // look at.
 
 #include <string>
+#include <string_view>
 
 #include "tools/addresses/envelope.h"
 
 namespace quimbrel::addresses {
 
-// The five lines, each ended by CR (Enter); Y to print; then Y for another
-// envelope, or N after the last one.
-std::string keystrokesOf(const Envelope& envelope, bool last);
+// The five lines, each ended by CR (Enter), and Y to print.
+std::string keystrokesOf(const Envelope& envelope);
+
+// The answers to "Another Envelope Y/N": between two envelopes, and after
+// the last one.
+constexpr std::string_view anotherEnvelope = "Y";
+constexpr std::string_view noMoreEnvelopes = "N";
 
 // "Envelope 1 (record 3):" and the five lines numbered, in UTF-8 as they
 // will print.

@@ -66,7 +66,7 @@ std::vector<std::string> formattedLines(const std::vector<LineFormat>& formats, 
       line += value;
     }
     if (!anyFilled && anyColumn) continue;
-    for (std::string& piece : linesOf(line)) lines.push_back(std::move(piece));
+    appendLinesOf(line, lines);
   }
   return lines;
 }

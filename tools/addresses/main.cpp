@@ -1,15 +1,11 @@
 // quimbrel-addresses: turns a CSV or vCard address list into the
 // keystrokes that type each address into the envelope program.
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 #include "tools/addresses/batch.h"
 #include "tools/addresses/file_source.h"
@@ -98,36 +94,19 @@ std::optional<CommandLine> commandLineOf(const command_line::ParsedCommandLine& 
   return command;
 }
 
-bool writeAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      std::fprintf(stderr, "%s: standard output: %s\n", programName.data(), std::strerror(errno));
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
-
-// Standard output in writes of 64 KiB, standard error a line at a time.
+// Standard error a line at a time; standard output held until the end.
 class StandardOutput : public BatchOutput {
  public:
   void message(std::string_view line) override { std::fwrite(line.data(), 1, line.size(), stderr); }
-  bool write(std::string_view bytes) override {
-    pending_ += bytes;
-    return pending_.size() < flushSize || flush();
-  }
-  bool flush() {
-    const bool written = writeAll(pending_);
-    pending_.clear();
-    return written;
+  void hold(std::string_view bytes) override { held_.hold(bytes); }
+  bool release() override {
+    const std::string error = held_.release();
+    if (!error.empty()) std::fprintf(stderr, "%s: standard output: %s\n", programName.data(), error.c_str());
+    return error.empty();
   }
 
  private:
-  static constexpr std::size_t flushSize = 65536;
-  std::string pending_;
+  HeldOutput held_;
 };
 
 int run(int argc, char** argv) {
@@ -144,8 +123,7 @@ int run(int argc, char** argv) {
   StandardOutput output;
   try {
     FileSource source(command->file);
-    const int status = runBatch(fileName, source, command->options, output);
-    return output.flush() ? status : 1;
+    return runBatch(fileName, source, command->options, output);
   } catch (const InputError& error) {
     output.message(std::string(programName) + ": " + fileName + ": " + error.what() + "\n");
     return 1;

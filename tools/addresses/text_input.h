@@ -1,8 +1,8 @@
 #pragma once
-// An address file read in pieces of a bounded size, twice (once to check
-// every record, once to write), and its bytes as UTF-8 text: another
-// encoding converted by iconv, a byte order mark dropped, and a file that
-// is no UTF-8 refused with the encoding it looks like.
+// An address file read in pieces of a bounded size, and its bytes as
+// UTF-8 text: another encoding converted by iconv, a byte order mark
+// dropped, and a file that is no UTF-8 refused with the encoding it looks
+// like.
 
 #include <cstddef>
 #include <memory>
@@ -18,8 +18,8 @@ class ByteSource {
   // The next piece, empty at the end. Throws InputError when the file
   // cannot be read.
   virtual std::string_view next() = 0;
-  // Back to the first byte, for the second pass; throws InputError when
-  // the bytes cannot be read again as they were.
+  // Back to the first byte, once its start has been looked at (no more
+  // than a few pieces): the bytes read so far come again.
   virtual void rewind() = 0;
 };
 
@@ -57,6 +57,13 @@ class TextStream {
     if (at_ == text_.size() && !refill()) return -1;
     return static_cast<unsigned char>(text_[at_]);
   }
+  // The bytes ahead in the piece at hand (empty at the end), for a reader
+  // to take a run of them at once; skip() takes them.
+  std::string_view ahead() {
+    if (at_ == text_.size() && !refill()) return {};
+    return text_.substr(at_);
+  }
+  void skip(std::size_t count) { at_ += count; }
 
  private:
   bool refill();
