@@ -155,7 +155,7 @@ int run() {
   display->present();
   // A Ctrl-Break from before the form is no break of line entry.
   signals::takeInterrupt();
-  const std::unique_ptr<PrinterPort> port = makeLpt1Port(pdfOfJobFromModule());
+  const std::unique_ptr<PrinterPort> port = makeLpt1Port(documentMakerFromModule());
   PrinterChannel printer(*port);
 
   Ending ending{console, *display, *keyboard, printer,

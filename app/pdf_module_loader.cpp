@@ -12,7 +12,7 @@
 namespace quimbrel {
 namespace {
 
-using EntryPoint = decltype(&quimbrel_pdf_of_job);
+using EntryPoint = decltype(&quimbrel_document_of_job);
 
 // Loaded once for the run, at the first call.
 class LoadedModule {
@@ -23,7 +23,7 @@ class LoadedModule {
     if (path_.empty()) path_ = pdfModulePath();
     if (module_ == nullptr) module_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module_ == nullptr) throw std::runtime_error(std::string("cannot load the PDF module: ") + dlerror());
-    void* entry = dlsym(module_, pcl::pdfEntryPoint);
+    void* entry = dlsym(module_, pcl::documentEntryPoint);
     if (entry == nullptr) throw std::runtime_error(std::string("the PDF module is broken: ") + dlerror());
     return reinterpret_cast<EntryPoint>(entry);
   }
@@ -49,11 +49,16 @@ std::string pdfModulePath() {
   return folder + "/../" QUIMBREL_PDF_MODULE_DIR "/" + pcl::pdfModuleName;
 }
 
-PdfOfJob pdfOfJobFromModule(std::string modulePath) {
+DocumentOfJob documentMakerFromModule(std::string modulePath) {
   auto module = std::make_shared<LoadedModule>(std::move(modulePath));
-  return [module](std::string_view job) {
+  return [module](std::string_view job, const DocumentRequest& request) {
+    const QuimbrelDocumentRequest asked{
+        .format = request.format == DocumentFormat::PwgRaster ? QUIMBREL_PWG_RASTER : QUIMBREL_PDF,
+        .medium = request.medium.c_str(),
+        .resolution = request.resolution,
+        .colourSpace = request.colourSpace.c_str()};
     std::string answer;
-    if (module->entryPoint()(job.data(), job.size(), append, &answer) != 0) throw std::runtime_error(answer);
+    if (module->entryPoint()(job.data(), job.size(), &asked, append, &answer) != 0) throw std::runtime_error(answer);
     return answer;
   };
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The PDF maker for printers that take no PCL, from the PDF module, which
-// is loaded at the first envelope that needs it.
+// The document maker for printers that take no PCL, from the program's
+// drawing module (the PDF module), which is loaded at the first envelope
+// that needs it.
 
 #include <string>
 
-#include "print/cups_port.h"
+#include "print/document_request.h"
 
 namespace quimbrel {
 
@@ -13,9 +14,9 @@ namespace quimbrel {
 std::string pdfModulePath();
 
 // The maker from the module at `modulePath`; without it, from the program's
-// own module, looked for only when the first PDF is made. It throws
-// std::runtime_error when the module cannot be loaded or the PDF cannot be
-// made.
-PdfOfJob pdfOfJobFromModule(std::string modulePath = {});
+// own module, looked for only when the first document is made. It throws
+// std::runtime_error when the module cannot be loaded or the document
+// cannot be made.
+DocumentOfJob documentMakerFromModule(std::string modulePath = {});
 
 }  // namespace quimbrel

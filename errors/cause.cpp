@@ -78,9 +78,22 @@ constexpr Words causeWords[] = {
     {Failure::PrintJobCancelled,
      "printer {on}: the print system says \"{why}\"; the envelope's unfinished job is cancelled wherever the "
      "print system still answers, so that none of it prints"},
-    {Failure::PdfNotMade, "printer {on} takes PDF, and the envelope could not be made one ({why}); its job is cancelled"},
+    {Failure::PrintSystemNoFormat,
+     "printer {on} takes none of the formats the envelope can go in (PCL, PDF, PWG raster): it lists {why}; "
+     "nothing was sent"},
+    {Failure::PrintSystemNoEnvelope,
+     "printer {on} lists no envelope size of 4.125 x 9.5 in (COM-10, na_number-10_4.125x9.5in) and no custom size "
+     "that holds one, and the envelope is not to be shrunk onto another sheet; nothing was sent. Add the size with "
+     "a queue whose driver has it (lpadmin -p QUEUE -v URI -m MODEL, lpinfo -m lists the models) and LPT1=cups:QUEUE"},
+    {Failure::PdfNotMade, "printer {on} takes PDF, and the envelope could not be made one ({why}); nothing was sent"},
+    {Failure::RasterNotMade,
+     "printer {on} takes PWG raster, and the envelope could not be drawn as one ({why}); nothing was sent"},
 };
 static_assert(oneRowPerValueInOrder(causeWords, &Words::failure, failureCount));
+
+// A reason is kept whole up to the longest a system's words can be (a
+// loader's, with a path), so that the line still says why.
+constexpr std::size_t longestReason = 4096;
 
 void replace(std::string& text, std::string_view mark, const std::string& by) {
   const std::size_t at = text.find(mark);
@@ -90,7 +103,7 @@ void replace(std::string& text, std::string_view mark, const std::string& by) {
 std::string wordsOf(const Cause& cause) {
   std::string text(causeWords[static_cast<std::size_t>(cause.failure)].text);
   replace(text, "{on}", shownSafely(cause.subject));
-  replace(text, "{why}", shownSafely(cause.reason));
+  replace(text, "{why}", shownSafely(cause.reason, longestReason));
   return text;
 }
 
@@ -104,8 +117,7 @@ std::string_view subjectOf(Step step) {
 
 }  // namespace
 
-std::string shownSafely(std::string_view outside) {
-  constexpr std::size_t longest = 80;
+std::string shownSafely(std::string_view outside, std::size_t longest) {
   std::string text;
   for (const char c : outside.substr(0, longest)) {
     const auto byte = static_cast<unsigned char>(c);

@@ -58,9 +58,12 @@ enum class Failure : std::uint8_t {
   PrintSystemNoAnswer,
   PrintSystemLogin,
   PrintJobCancelled,
+  PrintSystemNoFormat,
+  PrintSystemNoEnvelope,
   PdfNotMade,
+  RasterNotMade,
 };
-inline constexpr std::size_t failureCount = static_cast<std::size_t>(Failure::PdfNotMade) + 1;
+inline constexpr std::size_t failureCount = static_cast<std::size_t>(Failure::RasterNotMade) + 1;
 
 struct Cause {
   explicit Cause(Failure failure, std::string subject = {}, std::string reason = {})
@@ -78,8 +81,8 @@ std::string midSentence(std::string text);
 
 // A text from outside (a file's bytes, a variable of the environment) as
 // it may stand in a line for the user's terminal: its control and
-// non-ASCII bytes and the backslash as \xHH, cut after 80 bytes.
-std::string shownSafely(std::string_view text);
+// non-ASCII bytes and the backslash as \xHH, cut after `longest` bytes.
+std::string shownSafely(std::string_view text, std::size_t longest = 80);
 
 // The line for standard error, without its line end: "quimbrel: " and the
 // words of the cause; without a cause, the failing step's subject and the

@@ -4,6 +4,7 @@
 #include <cairo-svg.h>
 
 #include <memory>
+#include <numbers>
 #include <stdexcept>
 
 #include "pcl/address_placement.h"
@@ -117,18 +118,34 @@ std::string finished(Surface surface, Context cr, std::string& bytes) {
 
 }  // namespace
 
-std::string envelopesPdf(const std::vector<EnvelopePage>& envelopes) {
+std::string envelopesPdf(const std::vector<EnvelopePage>& envelopes, PageTurn turn) {
   std::string bytes;
   const LandscapePage first = envelopes.empty() ? landscapePage(com10) : envelopes.front().page;
   Surface surface(cairo_pdf_surface_create_for_stream(appendTo, &bytes, first.width, first.height));
   Context cr = contextOn(surface.get());
-  cairo_set_source_rgb(cr.get(), 0, 0, 0);
   for (const EnvelopePage& envelope : envelopes) {
-    cairo_pdf_surface_set_size(surface.get(), envelope.page.width, envelope.page.height);
-    showPrinted(cr.get(), envelope);
+    if (turn == PageTurn::AsFed) {
+      cairo_pdf_surface_set_size(surface.get(), envelope.page.height, envelope.page.width);
+      drawAsFed(cr.get(), envelope);
+    } else {
+      cairo_pdf_surface_set_size(surface.get(), envelope.page.width, envelope.page.height);
+      cairo_set_source_rgb(cr.get(), 0, 0, 0);
+      showPrinted(cr.get(), envelope);
+    }
     cairo_show_page(cr.get());
   }
   return finished(std::move(surface), std::move(cr), bytes);
+}
+
+// The landscape page's top edge lies along the fed page's left edge, and
+// its left edge along the fed page's foot: the text reads upwards.
+void drawAsFed(cairo_t* cr, const EnvelopePage& envelope) {
+  cairo_save(cr);
+  cairo_translate(cr, 0, envelope.page.width);
+  cairo_rotate(cr, -std::numbers::pi / 2);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  showPrinted(cr, envelope);
+  cairo_restore(cr);
 }
 
 std::string envelopeSvg(const EnvelopePage& envelope) {
@@ -153,12 +170,17 @@ std::string envelopePng(const EnvelopePage& envelope) {
   return bytes;
 }
 
-std::string pdfOfJobOn(std::string_view jobBytes, const Medium& medium) {
+std::vector<EnvelopePage> envelopesOfJob(std::string_view jobBytes, const Medium& medium) {
   std::vector<EnvelopePage> envelopes;
   for (const Job& job : parseJobs(jobBytes)) {
     for (EnvelopePage& envelope : layOutJob(job, medium).envelopes) envelopes.push_back(std::move(envelope));
   }
-  return envelopes.empty() ? std::string() : envelopesPdf(envelopes);
+  return envelopes;
+}
+
+std::string pdfOfJobOn(std::string_view jobBytes, const Medium& medium) {
+  const std::vector<EnvelopePage> envelopes = envelopesOfJob(jobBytes, medium);
+  return envelopes.empty() ? std::string() : envelopesPdf(envelopes, PageTurn::AsFed);
 }
 
 std::string pdfOfJob(std::string_view jobBytes) { return pdfOfJobOn(jobBytes, com10); }

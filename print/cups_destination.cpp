@@ -142,10 +142,6 @@ bool CupsDestination::serverAnswers() {
   return answeredInTime(response != nullptr);
 }
 
-bool CupsDestination::supportsFormat(const char* format) const {
-  return cups_->cupsCheckDestSupported(connection_, dest_, info_, "document-format", format) != 0;
-}
-
 // The print server describes a queue that has no driver by this make and
 // model: a queue of its own, or one it found on another server.
 bool CupsDestination::isRawQueue() const {
@@ -154,17 +150,16 @@ bool CupsDestination::isRawQueue() const {
   return model != nullptr && (std::strcmp(model, "Local Raw Printer") == 0 || std::strcmp(model, "Remote Printer") == 0);
 }
 
-bool CupsDestination::supportsMedia(const char* media) const {
-  return cups_->cupsCheckDestSupported(connection_, dest_, info_, CUPS_MEDIA, media) != 0;
-}
-
 // A printer reached directly takes one job at a time and says it is busy
 // while it prints the last one: like a device that has not taken a byte
 // yet, it is asked again until the answer wait has passed.
-std::optional<CupsFailure> CupsDestination::createJob(const std::string& title, const char* media) {
+std::optional<CupsFailure> CupsDestination::createJob(const std::string& title, const std::vector<JobOption>& ticket) {
   startAnswerWait();
   cups_option_t* options = nullptr;
-  const int optionCount = media != nullptr ? cups_->cupsAddOption(CUPS_MEDIA, media, 0, &options) : 0;
+  int optionCount = 0;
+  for (const JobOption& option : ticket) {
+    optionCount = cups_->cupsAddOption(option.name.c_str(), option.value.c_str(), optionCount, &options);
+  }
   int job = 0;
   ipp_status_t status;
   std::chrono::milliseconds pause = firstBusyPause;
@@ -240,15 +235,6 @@ void CupsDestination::close() noexcept {
   info_ = nullptr;
   cups_->cupsFreeDests(dest_ != nullptr ? 1 : 0, dest_);
   dest_ = nullptr;
-}
-
-// No document is under way, so the connection is free for the request.
-void CupsDestination::cancelJob() noexcept {
-  if (unfinishedJob_ == 0) return;
-  startAnswerWait();
-  cups_->cupsCancelDestJob(connection_, dest_, unfinishedJob_);
-  answeredInTime(true);
-  unfinishedJob_ = 0;
 }
 
 // A call left by an exception may still be watched.

@@ -13,12 +13,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <cups/cups.h>
 
 #include "errors/device_fault.h"
 #include "print/answer_watch.h"
 #include "print/cups_library.h"
+#include "print/destination_choice.h"
 #include "print/host_io.h"
 
 namespace quimbrel {
@@ -54,15 +56,11 @@ class CupsDestination {
 
   // Finds the destination and connects to its server or printer.
   std::optional<CupsFailure> connect();
-  // Whether the destination lists this document format (a MIME type), or
-  // this media (a size name such as na_number-10_4.125x9.5in).
-  bool supportsFormat(const char* format) const;
-  bool supportsMedia(const char* media) const;
-  // Whether the destination is a queue with no driver of its own, which
-  // passes every job to its device untouched.
-  bool isRawQueue() const;
-  // Creates a job named `title` in the queue, on `media` when not null.
-  std::optional<CupsFailure> createJob(const std::string& title, const char* media);
+  // What the destination lists (formats, media, raster) and the options
+  // the user or the queue set on it, once connected.
+  DestinationOffer offer() const;
+  // Creates a job named `title` in the queue, with these options.
+  std::optional<CupsFailure> createJob(const std::string& title, const std::vector<JobOption>& options);
   // Opens the job's one document, in `format`.
   std::optional<CupsFailure> startDocument(const char* format);
   // Adds the bytes to the document, which goes out at its end; fails when
@@ -73,8 +71,6 @@ class CupsDestination {
   // Cancels a job that was started and not finished, so none of it prints,
   // and lets go of the connection. Never throws.
   void close() noexcept;
-  // Cancels the job created last, before its document was started.
-  void cancelJob() noexcept;
 
  private:
 
@@ -84,6 +80,12 @@ class CupsDestination {
     http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
   };
   Endpoint endpoint() const;
+  // Whether the destination is a queue with no driver of its own, which
+  // passes every job to its device untouched.
+  bool isRawQueue() const;
+  std::vector<std::string> supportedValues(const char* option) const;
+  std::vector<int> rasterResolutions() const;
+  std::optional<MediaSize> mediaOfSize(int width, int length) const;
   http_t* openConnection();
   bool serverAnswers();
   CupsFailure failureAt(Stage stage);

@@ -12,12 +12,14 @@ namespace quimbrel {
 
 // Every function of the library this program calls.
 #define QUIMBREL_CUPS_FUNCTIONS(X)                                                                        \
-  X(cupsAddOption) X(cupsCancelDestJob) X(cupsCheckDestSupported) X(cupsConnectDest) X(cupsCopyDestInfo)  \
+  X(cupsAddOption) X(cupsCancelDestJob) X(cupsConnectDest) X(cupsCopyDestInfo)                           \
   X(cupsCreateDestJob) X(cupsDoRequest) X(cupsEncryption) X(cupsFinishDestDocument) X(cupsFreeDestInfo)   \
-  X(cupsFreeDests) X(cupsFreeOptions) X(cupsGetDestWithURI) X(cupsGetNamedDest) X(cupsGetOption)          \
+  X(cupsFindDestSupported) X(cupsFreeDests) X(cupsFreeOptions) X(cupsGetDestMediaBySize)                  \
+  X(cupsGetDestMediaDefault) X(cupsGetDestWithURI) X(cupsGetNamedDest) X(cupsGetOption)                  \
   X(cupsLastError) X(cupsLastErrorString)                                                                 \
   X(cupsServer) X(cupsSetPasswordCB2) X(cupsStartDestDocument) X(cupsWriteRequestData) X(httpClose) X(httpConnect2) X(httpError) \
-  X(httpGetFd) X(httpSeparateURI) X(httpGetStatus) X(ippDelete) X(ippNewRequest) X(ippPort)
+  X(httpGetFd) X(httpSeparateURI) X(httpGetStatus) X(ippDelete) X(ippGetCount) X(ippGetResolution)        \
+  X(ippGetString) X(ippNewRequest) X(ippPort)
 
 struct CupsLibrary {
 #define QUIMBREL_CUPS_MEMBER(name) decltype(&::name) name;

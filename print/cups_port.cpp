@@ -1,15 +1,9 @@
 #include "print/cups_port.h"
 
-#include <cstring>
 #include <exception>
 
 namespace quimbrel {
 namespace {
-
-constexpr const char* pclFormat = "application/vnd.hp-PCL";
-constexpr const char* pdfFormat = "application/pdf";
-// The size name of a COM-10 envelope in the printing standards.
-constexpr const char* envelopeMedia = "na_number-10_4.125x9.5in";
 
 std::string nameInLpt1(const CupsTarget& target) {
   return target.kind == CupsTarget::Kind::Queue ? "cups:" + target.name : target.name;
@@ -17,12 +11,11 @@ std::string nameInLpt1(const CupsTarget& target) {
 
 }  // namespace
 
-CupsPort::CupsPort(CupsTarget target, PdfOfJob pdfOfJob, std::chrono::milliseconds connectWait,
+CupsPort::CupsPort(CupsTarget target, DocumentOfJob documentOfJob, std::chrono::milliseconds connectWait,
                    std::chrono::milliseconds answerWait)
     : printerName_(nameInLpt1(target)),
-      directPrinter_(target.kind == CupsTarget::Kind::Printer),
       destination_(std::move(target), connectWait, answerWait),
-      pdfOfJob_(std::move(pdfOfJob)) {}
+      documentOfJob_(std::move(documentOfJob)) {}
 
 // `words` for a refusal; a request without an answer in time has its own.
 std::optional<DeviceFault> CupsPort::noted(std::optional<CupsFailure> failure, Failure words) {
@@ -33,33 +26,49 @@ std::optional<DeviceFault> CupsPort::noted(std::optional<CupsFailure> failure, F
   return failure->fault;
 }
 
-// A printer reached directly that lists neither PCL nor PDF is sent the
-// PCL as raw data all the same: nothing it lists would print better.
-const char* CupsPort::chosenFormat() const {
-  if (directPrinter_ && destination_.supportsFormat(pclFormat)) return pclFormat;
-  if (destination_.isRawQueue() || !pdfOfJob_) return CUPS_FORMAT_RAW;
-  if (directPrinter_ && !destination_.supportsFormat(pdfFormat)) return CUPS_FORMAT_RAW;
-  return pdfFormat;
-}
-
 std::optional<DeviceFault> CupsPort::open() {
   if (auto failure = noted(destination_.connect(), Failure::PrintSystemRefused)) return failure;
-  format_ = chosenFormat();
-  sendsPdf_ = std::strcmp(format_, pdfFormat) == 0;
-  media_ = sendsPdf_ && destination_.supportsMedia(envelopeMedia) ? envelopeMedia : nullptr;
+  return choose(destination_.offer());
+}
+
+// A destination that can print nothing of the envelope, or only on
+// another sheet, is found out before anything is sent.
+std::optional<DeviceFault> CupsPort::choose(const DestinationOffer& offer) {
+  const std::optional<DocumentFormat> format = documentOfJob_ ? chooseFormat(offer) : DocumentFormat::Pcl;
+  if (!format) {
+    cause_ = Cause{Failure::PrintSystemNoFormat, printerName_, listedFormats(offer)};
+    return DeviceFault::Unavailable;
+  }
+  format_ = *format;
+  mimeType_ = mimeTypeOf(format_, offer);
+  const bool drawn = format_ != DocumentFormat::Pcl;
+  const std::optional<ChosenMedium> medium = drawn || offer.directPrinter ? chooseMedium(offer) : std::nullopt;
+  if (drawn && !medium) {
+    cause_ = Cause{Failure::PrintSystemNoEnvelope, printerName_};
+    return DeviceFault::Unavailable;
+  }
+  if (drawn) {
+    const std::optional<RasterChoice> raster = chooseRaster(offer);
+    const bool rastered = format_ == DocumentFormat::PwgRaster;
+    request_ = {.format = format_,
+                .medium = std::string(medium->envelope->name),
+                .resolution = rastered ? raster->resolution : 0,
+                .colourSpace = rastered ? raster->colourSpace : ""};
+  }
+  ticket_ = jobTicket(offer, format_, medium);
   return std::nullopt;
 }
 
-// The job is created at the envelope's first byte, so that a queue that
-// takes no jobs is found out before anything is sent; a PDF's document
-// follows at its end, once the whole envelope is known.
+// The PCL's job is created at the envelope's first byte, so that a queue
+// that takes no jobs is found out before anything is sent; a drawn
+// envelope's job, once the whole envelope is known and its document made.
 std::optional<DeviceFault> CupsPort::startJob() {
   ++jobs_;
   envelope_.clear();
-  const std::string title = "Envelope " + std::to_string(jobs_) + " (quimbrel)";
-  if (auto failure = noted(destination_.createJob(title, media_), Failure::PrintSystemRefused)) return failure;
-  if (sendsPdf_) return std::nullopt;
-  return noted(destination_.startDocument(format_), Failure::PrintSystemRefused);
+  title_ = "Envelope " + std::to_string(jobs_) + " (quimbrel)";
+  if (format_ != DocumentFormat::Pcl) return std::nullopt;
+  if (auto failure = noted(destination_.createJob(title_, ticket_), Failure::PrintSystemRefused)) return failure;
+  return noted(destination_.startDocument(mimeType_.c_str()), Failure::PrintSystemRefused);
 }
 
 std::optional<DeviceFault> CupsPort::writeByte(std::uint8_t byte) { return writeBytes({&byte, 1}); }
@@ -68,7 +77,7 @@ std::optional<DeviceFault> CupsPort::writeByte(std::uint8_t byte) { return write
 // share one step, so a failure anywhere in it is still that step's.
 std::optional<DeviceFault> CupsPort::writeBytes(std::span<const std::uint8_t> bytes) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (sendsPdf_) {
+  if (format_ != DocumentFormat::Pcl) {
     envelope_ += text;
     return std::nullopt;
   }
@@ -76,26 +85,27 @@ std::optional<DeviceFault> CupsPort::writeBytes(std::span<const std::uint8_t> by
 }
 
 std::optional<DeviceFault> CupsPort::endJob() {
-  if (sendsPdf_) return endPdfJob();
+  if (format_ != DocumentFormat::Pcl) return sendDocument();
   return noted(destination_.finishJob(), Failure::PrintJobCancelled);
 }
 
-// An envelope with no text feeds nothing on a PCL printer; its job is
-// cancelled, so that a blank envelope does not print either.
-std::optional<DeviceFault> CupsPort::endPdfJob() {
-  std::string pdf;
+// An envelope with no text feeds nothing on a PCL printer, so it makes no
+// job either.
+std::optional<DeviceFault> CupsPort::sendDocument() {
+  std::string document;
   try {
-    pdf = pdfOfJob_(envelope_);
+    document = documentOfJob_(envelope_, request_);
   } catch (const std::exception& failure) {
-    cause_ = Cause{Failure::PdfNotMade, printerName_, failure.what()};
+    const Failure words = format_ == DocumentFormat::Pdf ? Failure::PdfNotMade : Failure::RasterNotMade;
+    cause_ = Cause{words, printerName_, failure.what()};
     return DeviceFault::IoError;
   }
-  if (pdf.empty()) {
-    destination_.cancelJob();
-    return std::nullopt;
+  if (document.empty()) return std::nullopt;
+  if (auto failure = noted(destination_.createJob(title_, ticket_), Failure::PrintSystemRefused)) return failure;
+  if (auto failure = noted(destination_.startDocument(mimeType_.c_str()), Failure::PrintSystemRefused)) {
+    return failure;
   }
-  if (auto failure = noted(destination_.startDocument(pdfFormat), Failure::PrintSystemRefused)) return failure;
-  if (auto failure = noted(destination_.write(pdf), Failure::PrintJobCancelled)) return failure;
+  if (auto failure = noted(destination_.write(document), Failure::PrintJobCancelled)) return failure;
   return noted(destination_.finishJob(), Failure::PrintJobCancelled);
 }
 

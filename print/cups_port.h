@@ -7,29 +7,27 @@
 // so no half envelope prints.
 //
 // The envelope's PCL goes as it is to a queue without a driver and to a
-// printer that lists PCL. Every other destination is sent the envelope as
-// a PDF on a COM-10 envelope, which a queue's driver or a printer that
-// takes PDF prints; the PDF is made from the envelope's bytes by the maker
-// the port is given.
+// printer that lists PCL. Every other destination is sent the envelope
+// drawn, as a PDF or as PWG raster (destination_choice.h says which, on
+// which medium, with which options), made from the envelope's bytes by the
+// maker the port is given before the job is created, so that a document
+// that cannot be made leaves no job behind.
 
 #include <chrono>
-#include <functional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "print/cups_destination.h"
+#include "print/destination_choice.h"
+#include "print/document_request.h"
 #include "print/printer_port.h"
 
 namespace quimbrel {
 
-// The PDF of one envelope job's PCL bytes, empty when it prints nothing;
-// throws std::exception when it cannot be made.
-using PdfOfJob = std::function<std::string(std::string_view jobBytes)>;
-
 class CupsPort : public PrinterPort {
  public:
-  // Without `pdfOfJob` every destination gets the PCL.
-  explicit CupsPort(CupsTarget target, PdfOfJob pdfOfJob = nullptr,
+  // Without `documentOfJob` every destination gets the PCL.
+  explicit CupsPort(CupsTarget target, DocumentOfJob documentOfJob = nullptr,
                     std::chrono::milliseconds connectWait = std::chrono::seconds(10),
                     std::chrono::milliseconds answerWait = std::chrono::seconds(30));
 
@@ -42,22 +40,26 @@ class CupsPort : public PrinterPort {
   // The reason of the cause is the print system's own words.
   std::optional<Cause> faultCause() const override { return cause_; }
 
-  // The document format the envelopes go in, once open.
-  const char* format() const { return format_; }
+  // Once open: the document format the envelopes go in, what a drawn one
+  // is drawn as, and the options of every job.
+  DocumentFormat format() const { return format_; }
+  const DocumentRequest& request() const { return request_; }
+  const std::vector<JobOption>& ticket() const { return ticket_; }
 
  private:
   std::optional<DeviceFault> noted(std::optional<CupsFailure> failure, Failure words);
-  const char* chosenFormat() const;
-  std::optional<DeviceFault> endPdfJob();
+  std::optional<DeviceFault> choose(const DestinationOffer& offer);
+  std::optional<DeviceFault> sendDocument();
 
   std::string printerName_;  // as LPT1 names it
-  bool directPrinter_;
   CupsDestination destination_;
-  PdfOfJob pdfOfJob_;
-  const char* format_ = nullptr;
-  bool sendsPdf_ = false;
-  const char* media_ = nullptr;  // for a PDF, when the destination lists it
-  std::string envelope_;         // a PDF envelope's PCL, until its end
+  DocumentOfJob documentOfJob_;
+  DocumentFormat format_ = DocumentFormat::Pcl;
+  std::string mimeType_;
+  DocumentRequest request_;
+  std::vector<JobOption> ticket_;
+  std::string envelope_;  // a drawn envelope's PCL, until its end
+  std::string title_;
   int jobs_ = 0;
   std::optional<Cause> cause_;
 };

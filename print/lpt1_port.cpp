@@ -19,7 +19,7 @@ bool namesIppPrinter(std::string_view redirection) {
 
 }  // namespace
 
-std::unique_ptr<PrinterPort> makePrinterPort(std::string_view redirection, PdfOfJob pdfOfJob) {
+std::unique_ptr<PrinterPort> makePrinterPort(std::string_view redirection, DocumentOfJob documentOfJob) {
   if (redirection.empty()) redirection = firstParallelPrinter;
   if (redirection.starts_with('/')) return std::make_unique<DevicePort>(std::string(redirection));
   if (redirection.starts_with(networkPrinterScheme)) {
@@ -27,19 +27,19 @@ std::unique_ptr<PrinterPort> makePrinterPort(std::string_view redirection, PdfOf
   }
   if (namesIppPrinter(redirection)) {
     return std::make_unique<CupsPort>(CupsTarget{CupsTarget::Kind::Printer, std::string(redirection)},
-                                      std::move(pdfOfJob));
+                                      std::move(documentOfJob));
   }
   if (redirection.starts_with(printSystemScheme)) {
     return std::make_unique<CupsPort>(
         CupsTarget{CupsTarget::Kind::Queue, std::string(redirection.substr(printSystemScheme.size()))},
-        std::move(pdfOfJob));
+        std::move(documentOfJob));
   }
   return std::make_unique<DevicePort>(std::string(redirection));
 }
 
-std::unique_ptr<PrinterPort> makeLpt1Port(PdfOfJob pdfOfJob) {
+std::unique_ptr<PrinterPort> makeLpt1Port(DocumentOfJob documentOfJob) {
   const char* redirection = std::getenv("LPT1");
-  return makePrinterPort(redirection != nullptr ? redirection : "", std::move(pdfOfJob));
+  return makePrinterPort(redirection != nullptr ? redirection : "", std::move(documentOfJob));
 }
 
 }  // namespace quimbrel

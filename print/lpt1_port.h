@@ -25,10 +25,10 @@ namespace quimbrel {
 
 // The port LPT1 currently redirects to. Nothing is opened here: the first
 // byte of the first job opens it. A print-system destination that does not
-// take PCL is sent the PDF that `pdfOfJob` makes of each envelope.
-std::unique_ptr<PrinterPort> makeLpt1Port(PdfOfJob pdfOfJob = nullptr);
+// take PCL is sent the document that `documentOfJob` makes of each envelope.
+std::unique_ptr<PrinterPort> makeLpt1Port(DocumentOfJob documentOfJob = nullptr);
 
 // The same for a given redirection text, as LPT1 would hold it.
-std::unique_ptr<PrinterPort> makePrinterPort(std::string_view redirection, PdfOfJob pdfOfJob = nullptr);
+std::unique_ptr<PrinterPort> makePrinterPort(std::string_view redirection, DocumentOfJob documentOfJob = nullptr);
 
 }  // namespace quimbrel

@@ -1,14 +1,16 @@
 // A printer that takes PDF and no PCL, reached directly on the network:
 // the dialogue goes on as with any printer, and the envelope arrives as
-// its PDF, the text where a PCL 5 printer puts it.
+// its PDF, the first line's ink where a PCL 5 printer puts it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "program_test.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/print_servers.h"
+#include "tests/support/received_pages.h"
 
 namespace quimbrel::e2e {
 namespace {
@@ -33,15 +35,21 @@ TEST_F(PdfPrinterTest, TheEnvelopeArrivesAsItsPdfAndTheDialogueGoesOn) {
   ASSERT_EQ(documents.size(), 1u);
   const std::vector<testing::PdfPage> pages = testing::pdfText(documents[0].bytes);
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages[0].width, 684);
-  EXPECT_EQ(pages[0].height, 297);
-  std::string text;
-  for (const testing::PdfWord& word : pages[0].words) text += (text.empty() ? "" : " ") + word.text;
-  EXPECT_EQ(text, "Ada Example 1 Main Street Springfield USA");
-  // PROPORTIONAL, 3, 10: x 14.4 + 10 x 3.6, baseline 45 + 5 x 12.
-  ASSERT_FALSE(pages[0].words.empty());
-  EXPECT_NEAR(pages[0].words[0].xMin, 50.4, 0.5);
-  EXPECT_NEAR(pages[0].words[0].baseline, 105, 0.5);
+  // The portrait envelope as it is fed, the text turned onto it.
+  EXPECT_EQ(pages[0].width, 297);
+  EXPECT_EQ(pages[0].height, 684);
+  // A reader finds the words, in an order of its own on a turned page.
+  std::vector<std::string> words;
+  for (const testing::PdfWord& word : pages[0].words) words.push_back(word.text);
+  std::sort(words.begin(), words.end());
+  EXPECT_EQ(words, (std::vector<std::string>{"1", "Ada", "Example", "Main", "Springfield", "Street", "USA"}));
+  const std::vector<testing::InkPage> inked = testing::pdfPages(documents[0].bytes);
+  ASSERT_EQ(inked.size(), 1u);
+  const std::optional<testing::EnvelopePlace> place = testing::firstLineAsFed(inked[0]);
+  ASSERT_TRUE(place);
+  const testing::EnvelopePlace expected = testing::firstLineOfPclJob(sampleJob);
+  EXPECT_NEAR(place->x, expected.x, 0.05);
+  EXPECT_NEAR(place->y, expected.y, 0.05);
 
   press(s, "n");
   const ExitStatus status = s.waitForExit();

@@ -56,7 +56,8 @@ TEST(CauseLine, SaysWhatFailedOnWhatWhyAndWhatToDo) {
 }
 
 // What comes from outside cannot drive the terminal: control bytes, bytes
-// above 127 and the backslash are shown as escapes, and a long text is cut.
+// above 127 and the backslash are shown as escapes, and a long subject is
+// cut; a reason is whole, as a loader's words with a long path would be.
 TEST(CauseLine, ShowsOutsideBytesEscapedAndCut) {
   const FatalError escapes(code::overflow, Step::ReadTopLines,
                            Cause(Failure::SettingsNumberTooLarge, "1E\x1b[2J\x9B\\9"));
@@ -64,6 +65,11 @@ TEST(CauseLine, ShowsOutsideBytesEscapedAndCut) {
   const FatalError longText(code::inputPastEnd, Step::ReadTopLines, Cause(Failure::SettingsEnded, std::string(200, 'A')));
   const std::string line = causeLine(longText);
   EXPECT_NE(line.find("\"" + std::string(80, 'A') + "...\""), std::string::npos) << line;
+  const std::string loader = "cannot load the PDF module: /" + std::string(300, 'd') + "/libquimbrel-pdf.so: cannot open";
+  const FatalError longReason(code::deviceIoError, Step::SendResetE,
+                              Cause(Failure::PdfNotMade, "cups:office", loader));
+  EXPECT_EQ(causeLine(longReason), "quimbrel: printer cups:office takes PDF, and the envelope could not be made one (" +
+                                       loader + "); nothing was sent");
 }
 
 TEST(SystemText, StandsMidSentence) {

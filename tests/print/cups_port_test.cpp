@@ -17,15 +17,16 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include "app/pdf_module_loader.h"
+#include "errors/cause.h"
 #include "errors/endings.h"
 #include "errors/signals.h"
-#include "pcl/envelope_drawing.h"
 #include "print/cups_port.h"
 #include "print/lpt1_port.h"
 #include "print/print_job.h"
 #include "tests/print/expected_job.h"
+#include "tests/print/print_system_run.h"
 #include "tests/support/fake_port.h"
-#include "tests/support/pdf_text.h"
 #include "tests/support/print_servers.h"
 
 namespace quimbrel {
@@ -35,53 +36,15 @@ using namespace std::chrono_literals;
 using testing::LoopbackPrinter;
 using testing::PrivateIppPrinter;
 using testing::PrivatePrintServer;
+using testing::drawingModule;
+using testing::Outcome;
+using testing::useServer;
 
 constexpr auto arrivalWait = 20s;  // a hang guard, not a speed figure
 
 const Settings settings{"PROPORTIONAL", 2.0f, 20.0f};
 const AddressBlock firstAddress = {"Ms A. Reader", "12 Long Road", "", "Townsville", "TS1 2AB"};
 const AddressBlock secondAddress = {"Mr B. Writer", std::string(100, 'b'), "c", "d", "e"};
-
-// What the job sends for an envelope, as the print job itself writes it.
-std::string jobBytes(const AddressBlock& address) {
-  fixtures::FakePort port;
-  PrinterChannel channel(port);
-  printEnvelope(settings, address, channel);
-  return port.received;
-}
-
-// The library looks at the private server only, with no user defaults
-// from the real home folder.
-void useServer(const std::string& address, const std::string& home, const char* defaultDestination = nullptr) {
-  ::setenv("CUPS_SERVER", address.c_str(), 1);
-  ::setenv("HOME", home.c_str(), 1);
-  ::unsetenv("PRINTER");
-  if (defaultDestination != nullptr) {
-    ::setenv("LPDEST", defaultDestination, 1);
-  } else {
-    ::unsetenv("LPDEST");
-  }
-  cupsSetServer(nullptr);  // read the environment again
-}
-
-struct Outcome {
-  std::optional<FatalError> failure;
-  // The print system's words for the failure, as the port gave them.
-  std::string words() const { return failure && failure->cause ? failure->cause->reason : ""; }
-};
-
-// Prints the envelopes through `port` and finishes the run.
-Outcome printRun(PrinterPort& port, const std::vector<AddressBlock>& envelopes) {
-  Outcome outcome;
-  try {
-    PrinterChannel channel(port);
-    for (const AddressBlock& address : envelopes) printEnvelope(settings, address, channel);
-    channel.finish();
-  } catch (const FatalError& error) {
-    outcome.failure = error;
-  }
-  return outcome;
-}
 
 // The failure table of the closing note, printed as each case runs.
 void note(const char* name, const Outcome& outcome) {
@@ -127,15 +90,15 @@ TEST_F(CupsPortTest, TwoEnvelopesAreTwoNamedJobsOfTheQueueByteForByte) {
   for (const auto& route : routes) {
     SCOPED_TRACE(route.name);
     useServer(server.address(), home.path(), route.lpdest);
-    const auto port = makePrinterPort(route.redirection, pcl::pdfOfJob);
+    const auto port = makePrinterPort(route.redirection, drawingModule());
     ASSERT_NE(dynamic_cast<CupsPort*>(port.get()), nullptr);
-    const Outcome outcome = printRun(*port, {firstAddress, secondAddress});
+    const Outcome outcome = testing::printRun(settings, *port, {firstAddress, secondAddress});
     ASSERT_FALSE(outcome.failure) << outcome.words();
     jobsSoFar += 2;
     const std::vector<std::string> jobs = printer.jobs(jobsSoFar, arrivalWait);
     ASSERT_EQ(jobs.size(), jobsSoFar);
-    EXPECT_EQ(jobs[jobsSoFar - 2], jobBytes(firstAddress));
-    EXPECT_EQ(jobs[jobsSoFar - 1], jobBytes(secondAddress));
+    EXPECT_EQ(jobs[jobsSoFar - 2], testing::jobBytes(settings, firstAddress));
+    EXPECT_EQ(jobs[jobsSoFar - 1], testing::jobBytes(settings, secondAddress));
   }
   std::vector<std::string> titles;
   jobsOf("office", titles);
@@ -161,33 +124,30 @@ TEST(CupsQueue, TheNextEnvelopeGoesOutAfterTheServerClosedTheIdleConnection) {
   channel.finish();
   const std::vector<std::string> jobs = printer.jobs(2, arrivalWait);
   ASSERT_EQ(jobs.size(), 2u);
-  EXPECT_EQ(jobs[1], jobBytes(secondAddress));
+  EXPECT_EQ(jobs[1], testing::jobBytes(settings, secondAddress));
 }
 
-// The envelope is PCL; a printer that lists neither PCL nor PDF gets raw data.
+// The envelope is PCL, to a printer that lists it in either case (IPP
+// compares MIME types without regard to case), under the printer's own
+// spelling of it.
 TEST(CupsPrinter, TwoEnvelopesReachAnIppPrinterDirectlyAsTwoDocuments) {
-  const struct {
-    const char* formats;
-    const char* extension;
-  } printers[] = {
-      {"application/vnd.hp-PCL,application/vnd.cups-raw", ".pcl"},
-      {"application/vnd.cups-raw", ".dat"},
-  };
-  for (const auto& listed : printers) {
-    SCOPED_TRACE(listed.formats);
-    const PrivateIppPrinter ippPrinter(listed.formats);
+  const char* const printers[] = {"application/vnd.hp-PCL,application/vnd.cups-raw", "application/vnd.hp-pcl"};
+  for (const char* formats : printers) {
+    SCOPED_TRACE(formats);
+    const PrivateIppPrinter ippPrinter(formats);
     ASSERT_EQ(ippPrinter.failure(), "");
-    const auto port = makePrinterPort(ippPrinter.uri(), pcl::pdfOfJob);
+    const auto port = makePrinterPort(ippPrinter.uri(), drawingModule());
     ASSERT_NE(dynamic_cast<CupsPort*>(port.get()), nullptr);
-    const Outcome outcome = printRun(*port, {firstAddress, secondAddress});
+    const Outcome outcome = testing::printRun(settings, *port, {firstAddress, secondAddress});
     ASSERT_FALSE(outcome.failure) << outcome.words();
     const std::vector<testing::KeptDocument> documents = ippPrinter.documents(2, arrivalWait);
     ASSERT_EQ(documents.size(), 2u);
-    EXPECT_EQ(documents[0].bytes, jobBytes(firstAddress));
-    EXPECT_EQ(documents[1].bytes, jobBytes(secondAddress));
+    EXPECT_EQ(documents[0].bytes, testing::jobBytes(settings, firstAddress));
+    EXPECT_EQ(documents[1].bytes, testing::jobBytes(settings, secondAddress));
     for (const testing::KeptDocument& document : documents) {
-      EXPECT_TRUE(document.fileName.ends_with(listed.extension)) << document.fileName;
+      EXPECT_TRUE(document.fileName.ends_with(".pcl")) << document.fileName;
     }
+    EXPECT_EQ(dynamic_cast<CupsPort&>(*port).format(), DocumentFormat::Pcl);
   }
 }
 
@@ -230,7 +190,7 @@ std::vector<Step> firstEnvelopeSteps() {
   job.emptyLines = 2;
   job.marginText = " 20 ";
   job.printedLines = {"Ms A. Reader\r\n", "12 Long Road\r\n", "\r\n", "Townsville\r\n", "TS1 2AB\r\n"};
-  EXPECT_EQ(fixtures::bytesOf(fixtures::segmentsOf(job)), jobBytes(firstAddress));
+  EXPECT_EQ(fixtures::bytesOf(fixtures::segmentsOf(job)), testing::jobBytes(settings, firstAddress));
   return fixtures::stepsOf(fixtures::segmentsOf(job));
 }
 
@@ -261,7 +221,7 @@ TEST_F(CupsPortTest, WhatCannotTakeAJobIsUnavailableWithNothingSent) {
     const bool direct = c.redirection.starts_with("ipp:");
     CupsPort port({direct ? CupsTarget::Kind::Printer : CupsTarget::Kind::Queue,
                    c.redirection.substr(direct ? 0 : std::string_view("cups:").size())}, nullptr, 2s, 300ms);
-    const Outcome outcome = printRun(port, {firstAddress});
+    const Outcome outcome = testing::printRun(settings, port, {firstAddress});
     note(c.name, outcome);
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(outcome.failure->code, c.code);
@@ -279,7 +239,7 @@ TEST_F(CupsPortTest, AJobThatFailsMidwayIsCancelled) {
   constexpr std::size_t failingByte = 60;
   CupsPort cups({CupsTarget::Kind::Queue, "office"});
   InterruptedPort port(cups, failingByte, [] { return DeviceFault::IoError; });
-  const Outcome outcome = printRun(port, {firstAddress});
+  const Outcome outcome = testing::printRun(settings, port, {firstAddress});
   ASSERT_TRUE(outcome.failure);
   EXPECT_EQ(outcome.failure->step, firstEnvelopeSteps()[failingByte]);
   std::vector<std::string> titles;
@@ -311,7 +271,7 @@ TEST_F(CupsPortTest, AServerKilledDuringAJobIsAnIoErrorAtTheByteItWasLostAt) {
       dying.kill();
       return std::nullopt;
     });
-    const Outcome outcome = printRun(port, {firstAddress});
+    const Outcome outcome = testing::printRun(settings, port, {firstAddress});
     note(c.name, outcome);
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(outcome.failure->code, 57);
@@ -342,7 +302,7 @@ TEST(CupsHostileServer, NoLoginIsGivenAndNoRedirectLoopOutlastsTheAnswerWait) {
     SCOPED_TRACE(c.name);
     testing::HostileIppServer server(c.answer);
     CupsPort port({CupsTarget::Kind::Printer, server.uri()}, nullptr, 2s, 300ms);
-    const Outcome outcome = printRun(port, {firstAddress});
+    const Outcome outcome = testing::printRun(settings, port, {firstAddress});
     note(c.name, outcome);
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(outcome.failure->code, c.code);
@@ -354,118 +314,35 @@ TEST(CupsHostileServer, NoLoginIsGivenAndNoRedirectLoopOutlastsTheAnswerWait) {
   }
 }
 
-// A printer that takes no PCL is sent each envelope as a PDF.
+// A printer that takes no PCL is sent each envelope drawn: the pages
+// that arrive, and where their first line's ink lands, are checked by
+// the tests of every road to paper (envelope_paths_test).
 
-// The words of a page as they stand on the landscape envelope. A driver
-// turns the page onto the envelope as it feeds, long edge first, the
-// text reading down: what stood at x on the landscape page stands at y.
-std::vector<testing::PdfWord> onLandscapeEnvelope(const testing::PdfPage& page) {
-  if (page.width > page.height) return page.words;
-  std::vector<testing::PdfWord> words;
-  for (const testing::PdfWord& word : page.words) {
-    words.push_back({.text = word.text,
-                     .xMin = word.yMin,
-                     .xMax = word.yMax,
-                     .yMin = page.width - word.xMax,
-                     .yMax = page.width - word.xMin});
-  }
-  return words;
-}
-
-// One COM-10 page with the envelope's text where the job interpreter puts
-// it: the same words in the same boxes as in the interpreter's own PDF.
-void expectEnvelopePdf(const std::string& document, const AddressBlock& address) {
-  const std::vector<testing::PdfPage> pages = testing::pdfText(document);
-  ASSERT_EQ(pages.size(), 1u);
-  EXPECT_NEAR(std::max(pages[0].width, pages[0].height), 684, 0.5);
-  EXPECT_NEAR(std::min(pages[0].width, pages[0].height), 297, 0.5);
-  const std::vector<testing::PdfWord> words = onLandscapeEnvelope(pages[0]);
-  const std::vector<testing::PdfPage> expected = testing::pdfText(pcl::pdfOfJob(jobBytes(address)));
-  ASSERT_EQ(words.size(), expected[0].words.size());
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    SCOPED_TRACE(words[i].text);
-    EXPECT_EQ(words[i].text, expected[0].words[i].text);
-    EXPECT_NEAR(words[i].xMin, expected[0].words[i].xMin, 0.5);
-    EXPECT_NEAR(words[i].yMin, expected[0].words[i].yMin, 0.5);
-  }
-}
-
-TEST(CupsPdf, TheInterpretersPdfPutsTheFirstLineWhereThePrinterWould) {
-  // PROPORTIONAL, 2 empty lines, margin 20: x 14.4 + 20 x 3.6, baseline 45 + 4 x 12.
-  const std::vector<testing::PdfPage> pages = testing::pdfText(pcl::pdfOfJob(jobBytes(firstAddress)));
-  ASSERT_EQ(pages.size(), 1u);
-  ASSERT_FALSE(pages[0].words.empty());
-  EXPECT_EQ(pages[0].words[0].text, "Ms");
-  EXPECT_NEAR(pages[0].words[0].xMin, 86.4, 0.5);
-  EXPECT_NEAR(pages[0].words[0].baseline, 93, 0.5);
-}
-
-TEST(CupsPdf, AnIppPrinterThatTakesNoPclGetsEachEnvelopeAsAPdf) {
-  const PrivateIppPrinter ippPrinter("application/pdf");
-  ASSERT_EQ(ippPrinter.failure(), "");
-  const auto port = makePrinterPort(ippPrinter.uri(), pcl::pdfOfJob);
-  const Outcome outcome = printRun(*port, {firstAddress, secondAddress});
-  ASSERT_FALSE(outcome.failure) << outcome.words();
-  EXPECT_STREQ(dynamic_cast<CupsPort&>(*port).format(), "application/pdf");
-  const std::vector<testing::KeptDocument> documents = ippPrinter.documents(2, arrivalWait);
-  ASSERT_EQ(documents.size(), 2u);
-  for (const testing::KeptDocument& document : documents) {
-    EXPECT_TRUE(document.fileName.ends_with(".pdf")) << document.fileName;
-  }
-  expectEnvelopePdf(documents[0].bytes, firstAddress);
-  expectEnvelopePdf(documents[1].bytes, secondAddress);
-}
-
-TEST_F(CupsPortTest, ADriverlessQueueGetsEachEnvelopeAsAPdfThatItsDriverPrints) {
-  const PrivateIppPrinter ippPrinter("application/pdf");
-  ASSERT_EQ(ippPrinter.failure(), "");
-  ASSERT_TRUE(server.addDriverlessQueue("envelopes", ippPrinter.uri()));
-  const auto port = makePrinterPort("cups:envelopes", pcl::pdfOfJob);
-  const Outcome outcome = printRun(*port, {firstAddress, secondAddress});
-  ASSERT_FALSE(outcome.failure) << outcome.words();
-  EXPECT_STREQ(dynamic_cast<CupsPort&>(*port).format(), "application/pdf");
-  // The queue passes each job on after it has accepted it: the printer
-  // holds the whole document once the queue calls the job completed.
-  std::vector<std::string> titles;
-  const auto deadline = std::chrono::steady_clock::now() + arrivalWait;
-  for (;;) {
-    titles.clear();
-    const std::vector<cups_job_t> jobs = jobsOf("envelopes", titles);
-    const bool done = jobs.size() == 2 && std::all_of(jobs.begin(), jobs.end(), [](const cups_job_t& job) {
-      return job.state == IPP_JSTATE_COMPLETED;
-    });
-    if (done || std::chrono::steady_clock::now() > deadline) break;
-    std::this_thread::sleep_for(20ms);
-  }
-  EXPECT_EQ(titles, (std::vector<std::string>{"Envelope 1 (quimbrel)", "Envelope 2 (quimbrel)"}));
-  const std::vector<testing::KeptDocument> documents = ippPrinter.documents(2, arrivalWait);
-  ASSERT_EQ(documents.size(), 2u);
-  expectEnvelopePdf(documents[0].bytes, firstAddress);
-  expectEnvelopePdf(documents[1].bytes, secondAddress);
-}
-
-// An envelope without text feeds nothing from a PCL printer, so its PDF
-// job is cancelled; a PDF that cannot be made is an I/O error at the
-// envelope's last byte, and its job is cancelled too.
+// An envelope without text feeds nothing from a PCL printer, so it makes
+// no job; a document that cannot be made (the program's drawing module
+// missing) is an I/O error at the envelope's last byte, and leaves no job
+// behind: the document is made before the job is created.
 TEST(CupsPdf, AnEnvelopeWithoutTextPrintsNothingAndAFailedPdfNothingEither) {
   const PrivateIppPrinter ippPrinter("application/pdf");
   ASSERT_EQ(ippPrinter.failure(), "");
-  const auto port = makePrinterPort(ippPrinter.uri(), pcl::pdfOfJob);
-  const Outcome outcome = printRun(*port, {AddressBlock{}, firstAddress});
+  const auto port = makePrinterPort(ippPrinter.uri(), drawingModule());
+  const Outcome outcome = testing::printRun(settings, *port, {AddressBlock{}, firstAddress});
   ASSERT_FALSE(outcome.failure) << outcome.words();
   const std::vector<testing::KeptDocument> documents = ippPrinter.documents(1, arrivalWait);
   ASSERT_EQ(documents.size(), 1u);
-  expectEnvelopePdf(documents[0].bytes, firstAddress);
+  EXPECT_TRUE(documents[0].fileName.starts_with("1-")) << "a job for the envelope without text";
 
-  const auto failing = makePrinterPort(ippPrinter.uri(), [](std::string_view) -> std::string {
-    throw std::runtime_error("no fonts");
-  });
-  const Outcome failed = printRun(*failing, {firstAddress});
+  const auto failing = makePrinterPort(ippPrinter.uri(), documentMakerFromModule("/nonexistent/libquimbrel-pdf.so"));
+  const Outcome failed = testing::printRun(settings, *failing, {firstAddress});
   note("PDF not made", failed);
   ASSERT_TRUE(failed.failure);
   EXPECT_EQ(failed.failure->code, 57);
   EXPECT_EQ(failed.failure->step, firstEnvelopeSteps().back());
-  EXPECT_EQ(failed.words(), "no fonts");
+  EXPECT_NE(failed.words().find("cannot load the PDF module: /nonexistent/libquimbrel-pdf.so"), std::string::npos)
+      << failed.words();
+  const std::string line = causeLine(*failed.failure);
+  EXPECT_TRUE(line.ends_with("; nothing was sent")) << line;
+  std::this_thread::sleep_for(200ms);  // what a job created would have left by now
   EXPECT_EQ(ippPrinter.documents(2, 0ms).size(), 1u);
 }
 

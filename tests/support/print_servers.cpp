@@ -303,6 +303,9 @@ PrivatePrintServer::PrivatePrintServer(const std::string& moreConfiguration) {
   fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                            fs::perms::others_read | fs::perms::others_exec);
   for (const char* sub : {"spool", "cache", "state", "tmp", "log"}) fs::create_directory(dir / sub);
+  // The filters of a queue with a driver write their files here, as that
+  // other user too.
+  fs::permissions(dir / "tmp", fs::perms::all | fs::perms::sticky_bit);
   port_ = freeLoopbackPort();
   writeFile(dir / "cupsd.conf", "Listen 127.0.0.1:" + std::to_string(port_) +
                                     "\nBrowsing Off\nWebInterface No\nErrorPolicy abort-job\nLogLevel warn\n"
@@ -325,18 +328,32 @@ PrivatePrintServer::PrivatePrintServer(const std::string& moreConfiguration) {
 
 PrivatePrintServer::~PrivatePrintServer() { stop(pid_, pid_); }
 
+bool PrivatePrintServer::addQueue(const std::string& name, const std::string& deviceUri, const std::string& model,
+                                  const std::vector<std::string>& defaults) {
+  std::vector<std::string> command = {"lpadmin", "-h", address(), "-p", name, "-E", "-v", deviceUri};
+  if (!model.empty()) command.insert(command.end(), {"-m", model});
+  for (const std::string& option : defaults) command.insert(command.end(), {"-o", option});
+  return runCommand(command, folder() + "/log/commands.out") == 0;
+}
+
 bool PrivatePrintServer::addRawQueue(const std::string& name, const std::string& deviceUri) {
-  return runCommand({"lpadmin", "-h", address(), "-p", name, "-E", "-v", deviceUri},
-                    folder() + "/log/commands.out") == 0;
+  return addQueue(name, deviceUri, "", {});
+}
+
+bool PrivatePrintServer::addLaserJetQueue(const std::string& name, const std::string& path,
+                                          const std::vector<std::string>& defaults) {
+  return addQueue(name, "file://" + path, "drv:///sample.drv/laserjet.ppd", defaults);
+}
+
+bool PrivatePrintServer::setUserOption(const std::string& name, const std::string& option) {
+  return runCommand({"lpoptions", "-h", address(), "-p", name, "-o", option}, folder() + "/log/commands.out") == 0;
 }
 
 // The server makes the queue's driver after lpadmin has returned; until
 // then the queue describes itself as one without a driver.
-bool PrivatePrintServer::addDriverlessQueue(const std::string& name, const std::string& printerUri) {
-  if (runCommand({"lpadmin", "-h", address(), "-p", name, "-E", "-v", printerUri, "-m", "everywhere"},
-                 folder() + "/log/commands.out") != 0) {
-    return false;
-  }
+bool PrivatePrintServer::addDriverlessQueue(const std::string& name, const std::string& printerUri,
+                                            const std::vector<std::string>& defaults) {
+  if (!addQueue(name, printerUri, "everywhere", defaults)) return false;
   const fs::path options = fs::path(folder()) / "log/options.out";
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (std::chrono::steady_clock::now() < deadline) {
@@ -366,12 +383,22 @@ void PrivatePrintServer::kill() {
 
 // The printer needs a message bus; a private one lives as long as it does,
 // and stands in for the system bus too.
-PrivateIppPrinter::PrivateIppPrinter(const std::string& formats) {
+PrivateIppPrinter::PrivateIppPrinter(const std::string& formats) { start("-f " + formats); }
+
+// Described by a file, the printer lists the formats it makes of PWG
+// raster itself, whatever it is told.
+PrivateIppPrinter::PrivateIppPrinter(const Described& described) {
+  const fs::path file = fs::path(dir_.path()) / "printer.conf";
+  writeFile(file, described.attributes);
+  start("-a '" + file.string() + "'");
+}
+
+void PrivateIppPrinter::start(const std::string& description) {
   const fs::path dir = dir_.path();
   fs::create_directory(dir / "spool");
   port_ = freeLoopbackPort();
   const std::string printer = "exec ippeveprinter -n localhost -p " + std::to_string(port_) +
-                              " -r off -k -c /bin/true -d '" + (dir / "spool").string() + "' -f " + formats +
+                              " -r off -k -c /bin/true -d '" + (dir / "spool").string() + "' " + description +
                               " envelopes";
   const std::string log = (dir / "printer.out").string();
   group_ = spawn({"dbus-run-session", "--", "sh", "-c",

@@ -126,14 +126,23 @@ class PrivatePrintServer {
   // A queue that passes jobs to `deviceUri` untouched; true when made.
   bool addRawQueue(const std::string& name, const std::string& deviceUri);
   // A driverless queue in front of the IPP printer at `printerUri`: its
-  // driver is made from what the printer lists.
-  bool addDriverlessQueue(const std::string& name, const std::string& printerUri);
+  // driver is made from what the printer lists. `defaults`: name=value
+  // options the queue takes as its defaults.
+  bool addDriverlessQueue(const std::string& name, const std::string& printerUri,
+                          const std::vector<std::string>& defaults = {});
+  // A queue of the print system's sample LaserJet driver (PCL raster), its
+  // output written to the file `path`.
+  bool addLaserJetQueue(const std::string& name, const std::string& path,
+                        const std::vector<std::string>& defaults = {});
+  // An option of the user's own lpoptions (in $HOME/.cups) for the queue.
+  bool setUserOption(const std::string& name, const std::string& option);
   bool rejectJobs(const std::string& name);
   // Ends the server at once, as a crash would.
   void kill();
 
  private:
-  std::string command(const std::string& tool) const;
+  bool addQueue(const std::string& name, const std::string& deviceUri, const std::string& model,
+                const std::vector<std::string>& defaults);
 
   TempDir dir_;
   int port_ = 0;
@@ -151,6 +160,13 @@ struct KeptDocument {
 class PrivateIppPrinter {
  public:
   explicit PrivateIppPrinter(const std::string& formats = "application/vnd.hp-PCL,application/vnd.cups-raw");
+  // A printer that takes PWG raster and describes itself by the lines of
+  // `attributes` (ATTR lines of the IPP tools) in place of its own media,
+  // resolutions and colour spaces.
+  struct Described {
+    std::string attributes;
+  };
+  explicit PrivateIppPrinter(const Described& described);
   ~PrivateIppPrinter();
   PrivateIppPrinter(const PrivateIppPrinter&) = delete;
   PrivateIppPrinter& operator=(const PrivateIppPrinter&) = delete;
@@ -162,6 +178,8 @@ class PrivateIppPrinter {
   std::vector<KeptDocument> documents(std::size_t count, std::chrono::milliseconds wait) const;
 
  private:
+  void start(const std::string& description);
+
   TempDir dir_;
   int port_ = 0;
   pid_t group_ = -1;

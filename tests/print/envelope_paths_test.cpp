@@ -1,0 +1,249 @@
+// Every road to paper, tried as a user would try it: a private print
+// server with queues of each kind, IPP test printers reached through it
+// and directly. What each printer received is decoded and the first
+// address line's ink measured on the envelope, against where the raw PCL
+// road puts it (where a PCL 5 printer places the job).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "errors/cause.h"
+#include "print/cups_port.h"
+#include "print/lpt1_port.h"
+#include "tests/print/print_system_run.h"
+#include "tests/support/files.h"
+#include "tests/support/print_servers.h"
+#include "tests/support/received_pages.h"
+
+namespace quimbrel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto arrivalWait = 30s;  // a hang guard, not a speed figure
+constexpr double placeTolerance = 0.05;  // inches
+constexpr double sheetTolerance = 0.02;
+
+const Settings settings{"PROPORTIONAL", 3.0f, 10.0f};
+const AddressBlock address = {"Ada Example", "1 Main Street", "Springfield", "USA", ""};
+
+// The raw road's place, the reference of every other.
+const EnvelopePlace& pclPlace() {
+  static const EnvelopePlace place = firstLineOfPclJob(jobBytes(settings, address));
+  return place;
+}
+
+// One row of the path table of the closing note, printed as each road runs.
+void note(const std::string& road, const std::string& arrived, const InkPage& page, const EnvelopePlace& place) {
+  std::printf("path table | %s | %s | %.3f x %.3f in, portrait | %.2f in, %.2f in (raw PCL %.2f, %.2f)\n",
+              road.c_str(), arrived.c_str(), page.sheetWidth, page.sheetLength, place.x, place.y, pclPlace().x,
+              pclPlace().y);
+}
+
+// One page of the portrait COM-10 envelope, its first line where the raw
+// PCL road puts it.
+void expectEnvelope(const std::string& road, const std::string& arrived, const std::vector<InkPage>& pages) {
+  ASSERT_EQ(pages.size(), 1u);
+  const InkPage& page = pages[0];
+  EXPECT_NEAR(page.sheetWidth, 4.125, sheetTolerance);
+  EXPECT_NEAR(page.sheetLength, 9.5, sheetTolerance);
+  const std::optional<EnvelopePlace> place = firstLineAsFed(page);
+  ASSERT_TRUE(place) << "no ink";
+  note(road, arrived, page, *place);
+  EXPECT_NEAR(place->x, pclPlace().x, placeTolerance);
+  EXPECT_NEAR(place->y, pclPlace().y, placeTolerance);
+}
+
+// The pages of a document an IPP printer kept, by its format's extension.
+std::vector<InkPage> pagesOf(const KeptDocument& document) {
+  if (document.fileName.ends_with(".pdf")) return pdfPages(document.bytes);
+  if (document.fileName.ends_with(".pwg")) return pwgRasterPages(document.bytes);
+  ADD_FAILURE() << "an unexpected document " << document.fileName;
+  return {};
+}
+
+// A queue's file device is written once the job is done; the reset at the
+// end of the driver's output says it is whole.
+std::string waitForOutput(const std::string& path) {
+  const auto deadline = std::chrono::steady_clock::now() + arrivalWait;
+  std::string output;
+  while ((output = readFile(path)).empty() || !output.ends_with("\x1B" "E")) {
+    if (std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  return output;
+}
+
+std::unique_ptr<PrinterPort> printOne(const std::string& redirection, DocumentFormat expected) {
+  auto port = makePrinterPort(redirection, drawingModule());
+  const Outcome outcome = printRun(settings, *port, {address});
+  EXPECT_FALSE(outcome.failure) << outcome.words();
+  EXPECT_EQ(dynamic_cast<CupsPort&>(*port).format(), expected);
+  return port;
+}
+
+constexpr const char* pdfOnly = "application/pdf";
+constexpr const char* rasterOnly = "image/pwg-raster";
+
+class EnvelopePaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(server.failure(), "");
+    ASSERT_EQ(pdfPrinter.failure(), "");
+    ASSERT_EQ(rasterPrinter.failure(), "");
+    useServer(server.address(), home.path());
+  }
+
+  TempDir home;
+  PrivatePrintServer server;
+  PrivateIppPrinter pdfPrinter{pdfOnly};
+  PrivateIppPrinter rasterPrinter{rasterOnly};
+};
+
+TEST_F(EnvelopePaths, TheRawQueueGetsThePclThatIsTheReference) {
+  LoopbackPrinter printer;
+  ASSERT_TRUE(server.addRawQueue("raw", printer.uri()));
+  printOne("cups:raw", DocumentFormat::Pcl);
+  const std::vector<std::string> jobs = printer.jobs(1, arrivalWait);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0], jobBytes(settings, address));
+  std::printf("path table | raw queue, socket:// | the %zu PCL bytes | COM-10 as the printer's own | %.2f in, %.2f in\n",
+              jobs[0].size(), pclPlace().x, pclPlace().y);
+}
+
+// The driver's PCL raster, with the queue's defaults of two pages a sheet
+// and fitting to the page, which the job's own options outweigh.
+TEST_F(EnvelopePaths, AQueueWithAPclDriverPrintsItWhateverItsDefaults) {
+  const struct {
+    const char* name;
+    std::vector<std::string> defaults;
+  } queues[] = {
+      {"laserjet", {}},
+      {"laserjet2up", {"number-up-default=2", "fit-to-page-default=true"}},
+  };
+  for (const auto& queue : queues) {
+    SCOPED_TRACE(queue.name);
+    const std::string output = server.folder() + "/" + queue.name + ".prn";
+    ASSERT_TRUE(server.addLaserJetQueue(queue.name, output, queue.defaults));
+    printOne(std::string("cups:") + queue.name, DocumentFormat::Pdf);
+    expectEnvelope(std::string("queue with the sample LaserJet PCL driver") + (queue.defaults.empty() ? "" : ", number-up-default=2, fit-to-page-default=true"),
+                   "PDF, made into PCL raster", pclRasterPages(waitForOutput(output)));
+  }
+}
+
+TEST_F(EnvelopePaths, DriverlessQueuesPrintItOnPdfAndRasterPrinters) {
+  const struct {
+    const char* name;
+    const PrivateIppPrinter& printer;
+    std::vector<std::string> defaults;
+    const char* arrived;
+  } queues[] = {
+      {"pdf", pdfPrinter, {}, "PDF"},
+      {"raster", rasterPrinter, {}, "PDF, made into PWG raster"},
+      {"raster2up", rasterPrinter, {"number-up-default=2", "fit-to-page-default=true"}, "PDF, made into PWG raster"},
+  };
+  std::size_t rasterDocuments = 0;
+  for (const auto& queue : queues) {
+    SCOPED_TRACE(queue.name);
+    ASSERT_TRUE(server.addDriverlessQueue(queue.name, queue.printer.uri(), queue.defaults));
+    printOne(std::string("cups:") + queue.name, DocumentFormat::Pdf);
+    const std::size_t count = &queue.printer == &rasterPrinter ? ++rasterDocuments : 1;
+    const std::vector<KeptDocument> documents = queue.printer.documents(count, arrivalWait);
+    ASSERT_EQ(documents.size(), count);
+    expectEnvelope(std::string("driverless queue to a printer taking ") +
+                       (&queue.printer == &pdfPrinter ? "PDF" : "PWG raster only") +
+                       (queue.defaults.empty() ? "" : ", number-up-default=2, fit-to-page-default=true"),
+                   queue.arrived, pagesOf(documents.back()));
+  }
+}
+
+TEST_F(EnvelopePaths, PrintersReachedDirectlyGetThePdfOrTheProgramsOwnRaster) {
+  printOne(pdfPrinter.uri(), DocumentFormat::Pdf);
+  const std::vector<KeptDocument> pdfs = pdfPrinter.documents(1, arrivalWait);
+  ASSERT_EQ(pdfs.size(), 1u);
+  expectEnvelope("ipp:// printer taking PDF", "PDF", pagesOf(pdfs[0]));
+
+  const auto port = printOne(rasterPrinter.uri(), DocumentFormat::PwgRaster);
+  const DocumentRequest& request = dynamic_cast<CupsPort&>(*port).request();
+  EXPECT_EQ(request.resolution, 300);  // of the 300 and 600 it lists
+  EXPECT_EQ(request.colourSpace, "sgray_8");
+  const std::vector<KeptDocument> rasters = rasterPrinter.documents(1, arrivalWait);
+  ASSERT_EQ(rasters.size(), 1u);
+  const std::vector<InkPage> pages = pagesOf(rasters[0]);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].resolution, 300);
+  EXPECT_EQ(pages[0].colourSpace, "sgray_8");
+  EXPECT_EQ(pages[0].mediaName, "na_number-10_4.125x9.5in");
+  expectEnvelope("ipp:// printer taking PWG raster only", "PWG raster, made by the program, " +
+                                                             std::to_string(rasters[0].bytes.size()) + " bytes",
+                 pages);
+}
+
+// A custom size range that holds the envelope is as good as its name.
+TEST(EnvelopeMedia, APrinterWithACustomSizeRangeGetsTheEnvelopeSize) {
+  const PrivateIppPrinter printer(PrivateIppPrinter::Described{
+      "ATTR keyword media-supported na_letter_8.5x11in,custom_min_3x5in,custom_max_8.5x14in\n"
+      "ATTR keyword media-default na_letter_8.5x11in\n"
+      "ATTR collection media-col-database {MEMBER collection media-size {MEMBER integer x-dimension 21590 "
+      "MEMBER integer y-dimension 27940}},{MEMBER collection media-size {MEMBER rangeOfInteger x-dimension "
+      "7620-21590 MEMBER rangeOfInteger y-dimension 12700-35560}}\n"
+      "ATTR collection media-size-supported {MEMBER integer x-dimension 21590 MEMBER integer y-dimension 27940},"
+      "{MEMBER rangeOfInteger x-dimension 7620-21590 MEMBER rangeOfInteger y-dimension 12700-35560}\n"
+      "ATTR resolution pwg-raster-document-resolution-supported 600dpi\n"
+      "ATTR keyword pwg-raster-document-type-supported black_1\n"});
+  ASSERT_EQ(printer.failure(), "");
+  printOne(printer.uri(), DocumentFormat::PwgRaster);
+  const std::vector<KeptDocument> documents = printer.documents(1, arrivalWait);
+  ASSERT_EQ(documents.size(), 1u);
+  const std::vector<InkPage> pages = pagesOf(documents[0]);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].colourSpace, "black_1");
+  EXPECT_EQ(pages[0].resolution, 600);
+  expectEnvelope("ipp:// printer with a custom size range, black_1 at 600 dpi", "PWG raster, made by the program",
+                 pages);
+}
+
+// Found out at the first byte, before any job exists: "Device
+// unavailable", with what to do about it.
+TEST(EnvelopeMedia, APrinterThatCannotTakeTheEnvelopeGetsNothing) {
+  const PrivateIppPrinter noEnvelope(PrivateIppPrinter::Described{
+      "ATTR keyword media-supported na_letter_8.5x11in,iso_a4_210x297mm\n"
+      "ATTR keyword media-default na_letter_8.5x11in\n"
+      "ATTR collection media-col-database {MEMBER collection media-size {MEMBER integer x-dimension 21590 "
+      "MEMBER integer y-dimension 27940}},{MEMBER collection media-size {MEMBER integer x-dimension 21000 "
+      "MEMBER integer y-dimension 29700}}\n"
+      "ATTR collection media-size-supported {MEMBER integer x-dimension 21590 MEMBER integer y-dimension 27940},"
+      "{MEMBER integer x-dimension 21000 MEMBER integer y-dimension 29700}\n"
+      "ATTR resolution pwg-raster-document-resolution-supported 300dpi\n"
+      "ATTR keyword pwg-raster-document-type-supported sgray_8\n"});
+  const PrivateIppPrinter noFormat("image/jpeg");
+  const struct {
+    const char* name;
+    const PrivateIppPrinter& printer;
+    const char* saying;
+  } printers[] = {
+      {"no envelope size", noEnvelope, "lists no envelope size of 4.125 x 9.5 in"},
+      {"no format of ours", noFormat, "it lists application/octet-stream, image/jpeg;"},
+  };
+  for (const auto& c : printers) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.printer.failure(), "");
+    const auto port = makePrinterPort(c.printer.uri(), drawingModule());
+    const Outcome outcome = printRun(settings, *port, {address});
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->code, 68);
+    EXPECT_EQ(outcome.failure->step, Step::SendSpacing);
+    const std::string line = causeLine(*outcome.failure);
+    std::printf("cause line | %s | %s\n", c.name, line.c_str());
+    EXPECT_NE(line.find(c.saying), std::string::npos) << line;
+    EXPECT_TRUE(line.find("nothing was sent") != std::string::npos) << line;
+    std::this_thread::sleep_for(200ms);  // what a job sent would have left by now
+    EXPECT_TRUE(c.printer.documents(1, 0ms).empty());
+  }
+}
+
+}  // namespace
+}  // namespace quimbrel::testing
