@@ -42,8 +42,6 @@ constexpr Words causeWords[] = {
      "env.dat: the number \"{on}\" does not fit its type mark (% takes a whole number from -32768 to 32767, "
      "& one from -2147483648 to 2147483647)"},
     {Failure::SettingsTextTooLong, "env.dat: the font mode is longer than 32767 characters"},
-    {Failure::SettingsNumberTooLong, "env.dat: a number is longer than 32767 characters"},
-    {Failure::SettingsTooLong, "env.dat: no three settings in its first mebibyte"},
     {Failure::SettingsNoMemory, "env.dat: not enough memory left to read its settings"},
     {Failure::TerminalTooSmall,
      "the terminal is {on}: too small for the form, which needs 80 columns and 24 rows"},

@@ -33,8 +33,6 @@ enum class Failure : std::uint8_t {
   SettingsNumberTooLarge,
   SettingsTypeMark,
   SettingsTextTooLong,
-  SettingsNumberTooLong,
-  SettingsTooLong,
   SettingsNoMemory,
   TerminalTooSmall,
   InputEnded,

@@ -30,14 +30,15 @@ bool isFieldStep(Step step) {
   return step == Step::ReadFontMode || step == Step::ReadTopLines || step == Step::ReadLeftMargin;
 }
 
-// Which failure may come from which field: every field is collected
-// within the same bound, so any may run out of string space; only the
-// numbers have ranges and type marks.
+// Which failure may come from which field: only the text takes memory,
+// so only it may run out of string space; only the numbers have ranges
+// and type marks.
 std::string errorViolation(const FatalError& error) {
   if (!isFieldStep(error.step)) return "failure at a step other than the three fields";
   switch (error.code) {
-    case code::inputPastEnd:
-    case code::outOfStringSpace: return "";
+    case code::inputPastEnd: return "";
+    case code::outOfStringSpace:
+      return error.step == Step::ReadFontMode ? "" : "a number field ran out of string space";
     case code::overflow:
     case code::typeMismatch:
       return error.step != Step::ReadFontMode ? "" : "a number error from the text field";
@@ -49,7 +50,7 @@ std::string valuesViolation(const Settings& settings) {
   if (!std::isfinite(settings.topLines) || !std::isfinite(settings.leftMargin)) {
     return "a number beyond single precision was stored instead of failing with Overflow";
   }
-  if (settings.fontMode.size() > maxFieldBytes) return "a text field longer than the limit";
+  if (settings.fontMode.size() > maxTextBytes) return "a text field longer than the limit";
   for (char c : settings.fontMode) {
     if (c >= 'a' && c <= 'z') return "a lower-case letter left in the font mode";
   }

@@ -20,16 +20,58 @@ constexpr std::uint8_t comma = 0x2C;
 // number conversion ignores; a text field drops them.
 enum class FieldKind { Text, Number };
 
-// The bytes of one field, bounded by maxFieldBytes.
-struct Collector {
-  Step step;
-  Failure tooLong;
-  Text bytes;
+// The value of a text field as its bytes come: what the value drops
+// (leading blanks, trailing spaces, whatever follows a quoted text) costs
+// nothing; what it keeps is bounded by the memory for text.
+class TextValue {
+ public:
+  // Of a quoted field, the bytes between its quotes; of an unquoted one,
+  // every byte collected.
+  TextValue(Step step, bool quoted) : step_(step), phase_(quoted ? Phase::Quoted : Phase::Leading) {}
 
   void add(std::uint8_t byte) {
-    if (bytes.size() == maxFieldBytes) throw FatalError(code::outOfStringSpace, step, Cause{tooLong});
-    bytes.push_back(static_cast<char>(byte));
+    switch (phase_) {
+      case Phase::Leading:
+        if (byte == space || byte == tab || byte == lineFeed) return;
+        phase_ = byte == quote ? Phase::Quoted : Phase::Plain;
+        if (byte == quote) return;
+        [[fallthrough]];
+      case Phase::Plain:
+        // Spaces count only once something follows them.
+        if (byte == space) {
+          ++pendingSpaces_;
+          return;
+        }
+        keep(pendingSpaces_, space);
+        pendingSpaces_ = 0;
+        keep(1, byte);
+        return;
+      case Phase::Quoted:
+        if (byte == quote) {
+          phase_ = Phase::Ignored;
+        } else {
+          keep(1, byte);
+        }
+        return;
+      case Phase::Ignored: return;
+    }
   }
+  const Text& value() const { return value_; }
+
+ private:
+  enum class Phase { Leading, Plain, Quoted, Ignored };
+
+  void keep(std::size_t count, std::uint8_t byte) {
+    if (count > maxTextBytes - value_.size()) {
+      throw FatalError(code::outOfStringSpace, step_, Cause{Failure::SettingsTextTooLong});
+    }
+    value_.append(count, static_cast<char>(byte));
+  }
+
+  Step step_;
+  Phase phase_;
+  std::size_t pendingSpaces_ = 0;
+  Text value_;
 };
 
 // Skips spaces up to the first byte of the field; a file that ends first
@@ -60,18 +102,19 @@ void finishField(FieldReader& reader, Step step) {
   reader.pushBack(*byte);
 }
 
-void collectQuoted(FieldReader& reader, Step step, Collector& collector) {
+void collectQuoted(FieldReader& reader, Step step, TextValue& text) {
   for (std::optional<std::uint8_t> byte = reader.readByte(step); byte && *byte != quote;
        byte = reader.readByte(step)) {
-    if (*byte != nul) collector.add(*byte);
+    if (*byte != nul) text.add(*byte);
   }
   finishField(reader, step);
 }
 
 // An LF does not end a line here, and a CR right after LFs is taken as part
-// of that odd line end, so LF-only files run their lines together.
-void collectUnquoted(FieldReader& reader, Step step, FieldKind kind, std::uint8_t first,
-                     Collector& collector) {
+// of that odd line end, so LF-only files run their lines together. Each
+// byte collected goes to `collector` as it comes.
+template <typename Collector>
+void collectUnquoted(FieldReader& reader, Step step, FieldKind kind, std::uint8_t first, Collector& collector) {
   bool afterLineFeed = false;
   for (std::optional<std::uint8_t> byte = first; byte; byte = reader.readByte(step)) {
     const std::uint8_t b = *byte;
@@ -90,20 +133,12 @@ void collectUnquoted(FieldReader& reader, Step step, FieldKind kind, std::uint8_
   }
 }
 
-bool isLeadingBlank(char c) { return c == space || c == tab || c == lineFeed; }
-
-// An unquoted field may still hold a quoted text after leading tabs.
-Text unquotedTextValue(const Text& collected) {
-  std::size_t begin = 0;
-  while (begin < collected.size() && isLeadingBlank(collected[begin])) ++begin;
-  if (begin < collected.size() && collected[begin] == quote) {
-    const std::size_t closing = collected.find(static_cast<char>(quote), begin + 1);
-    return collected.substr(begin + 1, closing == Text::npos ? Text::npos : closing - begin - 1);
-  }
-  std::size_t end = collected.size();
-  while (end > begin && collected[end - 1] == space) --end;
-  return collected.substr(begin, end - begin);
-}
+// A number's bytes go to its reader as they come, which keeps only what
+// the value needs.
+struct NumberCollector {
+  NumberReader& reader;
+  void add(std::uint8_t byte) { reader.add(static_cast<char>(byte)); }
+};
 
 }  // namespace
 
@@ -122,8 +157,6 @@ std::optional<std::uint8_t> FieldReader::readByte(Step step) {
       return std::nullopt;
     }
   }
-  if (examined_ == maxExaminedBytes) throw FatalError(code::outOfStringSpace, step, Cause{Failure::SettingsTooLong});
-  ++examined_;
   const std::uint8_t byte = buffer_[position_++];
   if (byte == endOfText) {
     ended_ = true;
@@ -149,23 +182,23 @@ void FieldReader::pushBack(std::uint8_t byte) { pushedBack_ = byte; }
 
 Text FieldReader::readTextField(Step step) {
   const std::uint8_t first = firstByteOfField(*this, step);
-  Collector collector{step, Failure::SettingsTextTooLong, {}};
+  TextValue text(step, first == quote);
   if (first == quote) {
-    collectQuoted(*this, step, collector);
+    collectQuoted(*this, step, text);
   } else {
-    collectUnquoted(*this, step, FieldKind::Text, first, collector);
-    collector.bytes = unquotedTextValue(collector.bytes);
+    collectUnquoted(*this, step, FieldKind::Text, first, text);
   }
-  lastField_ = collector.bytes;
-  return collector.bytes;
+  lastField_ = text.value();
+  return text.value();
 }
 
 float FieldReader::readNumberField(Step step) {
   const std::uint8_t first = firstByteOfField(*this, step);
-  Collector collector{step, Failure::SettingsNumberTooLong, {}};
+  NumberReader number;
+  NumberCollector collector{number};
   collectUnquoted(*this, step, FieldKind::Number, first, collector);
-  lastField_ = collector.bytes;
-  return numberValue(collector.bytes, step);
+  lastField_ = number.shownText();
+  return number.value(step);
 }
 
 // A machine short of memory can refuse a field's bytes before its bound is

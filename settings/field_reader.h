@@ -21,15 +21,10 @@ class ByteSource {
   virtual std::size_t read(std::span<std::uint8_t> into, Step step) = 0;
 };
 
-// The most bytes a field collects, text or number; past it the memory for
-// text counts as exhausted, so that a runaway field cannot take all memory.
-inline constexpr std::size_t maxFieldBytes = 32767;
-
-// The most bytes of the file examined for the three fields. Bytes that are
-// dropped or skipped (zeros, line feeds, spaces) collect nothing, so without
-// this a sparse file or a link to an endless source would be read for ever;
-// past it the memory for text counts as exhausted as well.
-inline constexpr std::size_t maxExaminedBytes = std::size_t{1} << 20;
+// The most bytes a text field's value holds: past it the memory for text
+// counts as exhausted, so that no file can make the reader grow. A number
+// field, and every byte skipped or dropped, takes no memory at all.
+inline constexpr std::size_t maxTextBytes = 32767;
 
 inline constexpr std::size_t fieldReaderBufferBytes = 512;
 
@@ -56,12 +51,11 @@ class FieldReader {
   std::array<std::uint8_t, fieldReaderBufferBytes> buffer_{};
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
-  std::size_t examined_ = 0;
   bool ended_ = false;
   std::optional<std::uint8_t> pushedBack_;
   std::optional<std::uint8_t> previousByte_;
   bool lineFeedAlone_ = false;       // an LF came without a CR before it
-  std::optional<Text> lastField_;  // the bytes of the field read last
+  std::optional<Text> lastField_;  // the field read last, as shown in a failure
 };
 
 // The three fields, each at its own step; fontMode is returned as read,

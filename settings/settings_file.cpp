@@ -168,6 +168,8 @@ SettingsFile::~SettingsFile() {
 
 std::size_t SettingsFile::read(std::span<std::uint8_t> into, Step step) {
   for (;;) {
+    // A file of any length is read to its end, unless the program is to end.
+    signals::endIfTerminationRequested();
     const ssize_t count = ::read(descriptor_, into.data(), into.size());
     if (count >= 0) return static_cast<std::size_t>(count);
     if (errno == EINTR) signals::endIfTerminationRequested();

@@ -21,13 +21,13 @@ class HostileStartTest : public ProgramTest {
   void SetUp() override { writeFile("env.dat", usualSettings); }
 };
 
-// Settings files made to exhaust the program. Each ends at once with its
-// report, in little memory; where the build allows it, under an address
-// space limit far below what collecting the file would take.
+// Settings files made to exhaust the program. Each is read in little
+// memory, to its report or to the form; where the build allows it, under
+// an address space limit far below what collecting the file would take.
 struct SettingsFileCase {
   std::string name;
   std::function<void(const std::filesystem::path& file)> make;
-  std::string message;
+  std::string message;  // the report's; empty where the settings are read
   friend void PrintTo(const SettingsFileCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -44,20 +44,22 @@ void writeWithFiller(const std::filesystem::path& file, const std::string& befor
   out << after;
 }
 
-// A gibibyte of zeros that takes no disk.
-void makeSparseGibibyte(const std::filesystem::path& file) {
+// Zeros that take no disk, all dropped: the text is empty, and no number
+// follows.
+void makeSparseZeros(const std::filesystem::path& file) {
   std::ofstream{file};
-  std::filesystem::resize_file(file, std::uintmax_t{1} << 30);
+  std::filesystem::resize_file(file, hugeFieldBytes);
 }
 
 const SettingsFileCase settingsFileCases[] = {
-    {"ANumberOf64MiBOfDigits", [](const auto& file) { writeWithFiller(file, "X,", '1', ",2\r\n"); },
+    {"ANumberOf64MiBOfDigits", [](const auto& file) { writeWithFiller(file, "X,", '1', ",2\r\n"); }, "Overflow"},
+    {"ANumberOf64MiBOfZerosThen1", [](const auto& file) { writeWithFiller(file, "X,", '0', "1,2\r\n"); }, ""},
+    {"ANumberOf64MiBOfLineFeeds", [](const auto& file) { writeWithFiller(file, "X,", '\n', ",2\r\n"); }, ""},
+    {"ATextOf64MiBOfLineFeeds", [](const auto& file) { writeWithFiller(file, "X", '\n', ",1,2\r\n"); }, ""},
+    {"ATextOf64MiBOfSpaces", [](const auto& file) { writeWithFiller(file, "X", ' ', "Y,1,2\r\n"); },
      "Out of string space"},
-    {"ANumberOf64MiBOfLineFeeds", [](const auto& file) { writeWithFiller(file, "X,", '\n', ",2\r\n"); },
-     "Out of string space"},
-    {"ATextOf64MiBOfLineFeeds", [](const auto& file) { writeWithFiller(file, "X", '\n', ",1,2\r\n"); },
-     "Out of string space"},
-    {"AGibibyteOfZeros", makeSparseGibibyte, "Out of string space"},
+    {"SpacesOf64MiBBeforeAField", [](const auto& file) { writeWithFiller(file, "X,", ' ', "1,2\r\n"); }, ""},
+    {"ZerosOf64MiB", makeSparseZeros, "Input past end of file"},
     {"AFifoWithoutAWriter", [](const auto& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); },
      "Path/File access error"},
     {"ALinkToDevZero", [](const auto& file) { std::filesystem::create_symlink("/dev/zero", file); },
@@ -79,13 +81,19 @@ constexpr long smallResidentKiB = 32 << 10;
 
 class SettingsFileTest : public ProgramTest, public ::testing::WithParamInterface<SettingsFileCase> {};
 
-TEST_P(SettingsFileTest, EndsWithItsReportInLittleMemory) {
+TEST_P(SettingsFileTest, IsReadToItsReportOrTheFormInLittleMemory) {
   GetParam().make(directory() / "env.dat");
   LaunchOptions options = programOptions();
   options.addressSpaceLimit = settingsAddressSpace;
   PtySession& s = launch(options);
-  s.waitUntil([&] { return showsKeyPrompt(s.screen()) || !s.running(); }, "the key prompt");
-  EXPECT_NE(rowMatching(s.screen(), std::regex(reportLine(GetParam().message))), 0) << s.describe();
+  if (GetParam().message.empty()) {
+    s.waitUntil([&] { return awaitsLine(s.screen(), 1) || !s.running(); }, "the form", 20s);
+    ASSERT_TRUE(awaitsLine(s.screen(), 1)) << s.describe();
+    s.type("\x03");  // the break ends it
+  }
+  s.waitUntil([&] { return showsKeyPrompt(s.screen()) || !s.running(); }, "the key prompt", 20s);
+  const std::regex ending(GetParam().message.empty() ? "\\*Break\\*" : reportLine(GetParam().message));
+  EXPECT_NE(rowMatching(s.screen(), ending), 0) << s.describe();
   // Waiting at the key prompt, past every byte of the file it read.
   const long residentKiB = s.residentHighWaterKiB();
   answerKeyPrompt(s);

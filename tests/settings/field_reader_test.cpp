@@ -152,51 +152,55 @@ void expectOutOfStringSpace(const std::string& file, Step step) {
   }
 }
 
-// A file of a run of one byte between a start and an end, and the step
-// that fails when the run is too long.
-struct FillerCase {
-  const char* name;
-  std::string before;
-  char filler;
-  std::string after;
-  Step step;
-};
-
-// A field collects up to 32767 bytes, whatever it is made of; one more and
-// the memory for text is exhausted, so no file can make the reader grow.
-TEST(FieldReader, FieldsUpTo32767BytesFitAndLongerOnesExhaustTextSpace) {
-  const FillerCase cases[] = {
-      {"unquoted text", "", 'x', ",1,2", Step::ReadFontMode},
-      {"quoted text", "\"", 'x', "\",1,2", Step::ReadFontMode},
-      {"number of digits", "X,", '0', ",2", Step::ReadTopLines},
-      {"number of line feeds", "X,1,", '\n', "", Step::ReadLeftMargin},
+// A text's value holds up to 32767 bytes; one more and the memory for text
+// is exhausted, so no file can make the reader grow.
+TEST(FieldReader, TextsUpTo32767BytesFitAndLongerOnesExhaustTextSpace) {
+  struct TextCase {
+    const char* name;
+    std::string before;
+    char filler;
+    std::string after;
+    std::size_t fillerFits;  // in a value of 32767 bytes
   };
-  for (const FillerCase& c : cases) {
+  const TextCase cases[] = {
+      {"unquoted text", "", 'x', ",1,2", maxTextBytes},
+      {"quoted text", "\"", 'x', "\",1,2", maxTextBytes},
+      {"spaces inside a text", "A", ' ', "B,1,2", maxTextBytes - 2},
+  };
+  for (const TextCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string longest(maxFieldBytes, c.filler);
+    const std::string longest(c.fillerFits, c.filler);
     MemorySource fits(c.before + longest + c.after);
-    FieldReader fitting(fits);
-    EXPECT_NO_THROW(readSettingsFields(fitting));
-    expectOutOfStringSpace(c.before + longest + c.filler + c.after, c.step);
+    FieldReader reader(fits);
+    EXPECT_EQ(readSettingsFields(reader).fontMode.size(), maxTextBytes);
+    expectOutOfStringSpace(c.before + longest + c.filler + c.after, Step::ReadFontMode);
   }
 }
 
-// Bytes that collect nothing still count: a file of them ends the reading
-// at the field under way, however much more of them there is.
-TEST(FieldReader, ExaminesAtMostAMebibyteOfTheFile) {
-  const FillerCase cases[] = {
-      {"zeros before the text", "", '\0', "X,1,2", Step::ReadFontMode},
-      {"line feeds in the text", "X", '\n', ",1,2", Step::ReadFontMode},
-      {"zeros in a quoted text", "\"X", '\0', "\",1,2", Step::ReadFontMode},
-      {"spaces before a number", "X,", ' ', "1,2", Step::ReadTopLines},
+// What takes no memory may run to any length: a number keeps 18 digits
+// and counts the rest, and bytes skipped or dropped cost nothing.
+TEST(FieldReader, BytesThatTakeNoMemoryMayRunToAnyLength) {
+  constexpr std::size_t twoMiB = std::size_t{2} << 20;
+  const ReadCase cases[] = {
+      {"40,000 zeros, then 1", "X," + std::string(40000, '0') + "1,2", "X", 1, 2},
+      {"30,001 digits, the 18th on only counted", "X,1" + std::string(30000, '0') + "E-30000,2", "X", 1, 2},
+      {"spaces before a field", std::string(twoMiB, ' ') + "X,1,2", "X", 1, 2},
+      {"spaces before a number", "X," + std::string(twoMiB, ' ') + "1,2", "X", 1, 2},
+      {"line feeds inside the text", "X" + std::string(twoMiB, '\n') + "Y,1,2", "XY", 1, 2},
+      {"line feeds inside a number", "X,1" + std::string(twoMiB, '\n') + "5,2", "X", 15, 2},
+      {"zeros inside a quoted text", "\"X" + std::string(twoMiB, '\0') + "\",1,2", "X", 1, 2},
+      {"tabs before the text", std::string(twoMiB, '\t') + "X,1,2", "X", 1, 2},
+      {"spaces after the text", "X" + std::string(twoMiB, ' ') + ",1,2", "X", 1, 2},
+      {"bytes after a quoted text", "\t\"X\"" + std::string(twoMiB, 'y') + ",1,2", "X", 1, 2},
   };
-  for (const FillerCase& c : cases) {
+  for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::size_t fillerFits = maxExaminedBytes - c.before.size() - c.after.size();
-    MemorySource fits(c.before + std::string(fillerFits, c.filler) + c.after);
-    FieldReader fitting(fits);
-    EXPECT_EQ(readSettingsFields(fitting).leftMargin, 2);
-    expectOutOfStringSpace(c.before + std::string(maxExaminedBytes, c.filler) + c.after, c.step);
+    MemorySource source(c.bytes);
+    FieldReader reader(source);
+    const Settings settings = readSettingsFields(reader);
+    EXPECT_EQ(settings.fontMode, c.fontMode);
+    EXPECT_EQ(settings.topLines, c.topLines);
+    EXPECT_EQ(settings.leftMargin, c.leftMargin);
   }
 }
 

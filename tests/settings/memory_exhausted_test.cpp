@@ -14,28 +14,32 @@ namespace {
 
 using testing::ShortOfMemory;
 
-// Each field needs its bytes to grow past the refused size.
-TEST(FieldReader, MemoryRefusedForAFieldIsOutOfStringSpaceAtItsStep) {
+// The text needs its bytes to grow past the refused size; a number of any
+// length needs no more memory than a short one.
+TEST(FieldReader, MemoryRefusedForTheTextIsOutOfStringSpaceAndNumbersNeedNone) {
   struct Case {
     std::string file;
-    Step step;
+    bool fails;  // at the text's step
   };
-  const std::string longField(20000, '1');
+  const std::string longText(20000, 'x');
+  const std::string longNumber = std::string(20000, '0') + "1";
   const Case cases[] = {
-      {longField + ",1,2", Step::ReadFontMode},
-      {"X," + longField + ",2", Step::ReadTopLines},
-      {"X,1," + longField, Step::ReadLeftMargin},
+      {longText + ",1,2", true},
+      {"X," + longNumber + "," + longNumber, false},
   };
   for (const Case& c : cases) {
     MemorySource source(c.file);
     FieldReader reader(source);
     try {
       const ShortOfMemory shortOfMemory(8192);
-      readSettingsFields(reader);
-      ADD_FAILURE() << "no failure at step " << static_cast<int>(c.step);
+      const Settings settings = readSettingsFields(reader);
+      EXPECT_FALSE(c.fails) << "no failure";
+      EXPECT_EQ(settings.topLines, 1);
+      EXPECT_EQ(settings.leftMargin, 1);
     } catch (const FatalError& error) {
+      EXPECT_TRUE(c.fails);
       EXPECT_EQ(error.code, code::outOfStringSpace);
-      EXPECT_EQ(error.step, c.step);
+      EXPECT_EQ(error.step, Step::ReadFontMode);
       ASSERT_TRUE(error.cause.has_value());
       EXPECT_EQ(error.cause->failure, Failure::SettingsNoMemory);
     }

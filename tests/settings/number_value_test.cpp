@@ -37,6 +37,8 @@ const ValueCase valueCases[] = {
     // integer digits past the 18th still scale the value
     {"123456789012345678901234", 1.23456789012345678e23f},
     {"1" + std::string(400, '0') + "E-400", 1},
+    // leading zeros, however many, are no significant digits
+    {std::string(40000, '0') + "1", 1}, {"0." + std::string(300, '0') + "1E301", 1},
     // &H, &O and & alone
     {"&H0A", 10}, {"&h0a", 10}, {"  &H10", 16}, {"&H00000000000A", 10}, {"&HFFFF", -1},
     {"&HFFFF&", 65535}, {"&H8000", -32768}, {"&H10000", 65536}, {"&HFFFFFFFF", -1},
@@ -93,22 +95,23 @@ TEST(NumberValue, RaisesOverflowAndTypeMismatchAtTheGivenStep) {
   }
 }
 
-TEST(ParseNumber, GivesTheDoubleValueAndWhereATypeMarkWouldStand) {
+TEST(ParseNumber, GivesTheDoubleValueAndTheByteATypeMarkWouldBe) {
   EXPECT_EQ(parseNumber("0.1", anyStep).value, 0.1);
   EXPECT_EQ(parseNumber("1E39", anyStep).value, 1e39);
   EXPECT_EQ(parseNumber("1.7976931348623157E308", anyStep).value, DBL_MAX);
   EXPECT_THROW(parseNumber("1.7976931348623159E308", anyStep), FatalError);
 
   const ParsedNumber decimal = parseNumber("12\t\n%", anyStep);
-  EXPECT_EQ(decimal.markIndex, 4u);
+  EXPECT_EQ(decimal.mark, '%');
   EXPECT_TRUE(decimal.wholeInt16);
-  const ParsedNumber hex = parseNumber("&H1F%", anyStep);
+  const ParsedNumber hex = parseNumber("&H1F\t%", anyStep);
   EXPECT_EQ(hex.value, 31);
-  EXPECT_EQ(hex.markIndex, 4u);
+  EXPECT_EQ(hex.mark, '\t');
   const ParsedNumber wide = parseNumber("40000", anyStep);
   EXPECT_FALSE(wide.wholeInt16);
   EXPECT_TRUE(wide.wholeInt32);
-  EXPECT_EQ(parseNumber("7", anyStep).markIndex, 1u);
+  EXPECT_EQ(parseNumber("7", anyStep).mark, -1);
+  EXPECT_EQ(parseNumber("5E", anyStep).mark, -1);
   EXPECT_FALSE(std::signbit(parseNumber("-0.0", anyStep).value));
 }
 
