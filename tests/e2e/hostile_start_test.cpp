@@ -69,11 +69,11 @@ const SettingsFileCase settingsFileCases[] = {
 // Well below the two copies of the field that collecting it took; a
 // sanitizer build maps terabytes of shadow memory and cannot run limited.
 // Its allocator, shadow and instrumented globals also add megabytes to the
-// resident size (49 MiB of a program that grows), still below the 64 MiB
-// a collected field would take.
+// resident size (about 20 MiB), still far below the 64 MiB a collected
+// field would take.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::optional<std::size_t> settingsAddressSpace;
-constexpr long smallResidentKiB = 56 << 10;
+constexpr long smallResidentKiB = 48 << 10;
 #else
 constexpr std::optional<std::size_t> settingsAddressSpace = std::size_t{64} << 20;
 constexpr long smallResidentKiB = 32 << 10;
