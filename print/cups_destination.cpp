@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 
 #include "errors/endings.h"
@@ -59,6 +60,15 @@ bool asksForLogin(ipp_status_t status) {
   return status == IPP_STATUS_ERROR_NOT_AUTHENTICATED || status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED;
 }
 
+// The library logs in to a server on this machine that asks for it with
+// a certificate of the local print server's (root's, which opens the
+// server's administration, when run as root), whoever listens there. A
+// printer addressed directly is not that server, so the library is told
+// that its certificates lie nowhere before it first reads where they lie
+// (once on each thread, at its first call); the run prints to this one
+// destination only.
+void withholdLocalCertificates() { ::setenv("CUPS_STATEDIR", "/dev/null", 1); }
+
 }  // namespace
 
 CupsDestination::CupsDestination(CupsTarget target, std::chrono::milliseconds connectWait,
@@ -112,6 +122,7 @@ http_t* CupsDestination::openConnection() {
 }
 
 std::optional<CupsFailure> CupsDestination::connect() {
+  if (target_.kind == CupsTarget::Kind::Printer) withholdLocalCertificates();
   cups_ = loadCupsLibrary(loadFailure_);
   if (cups_ == nullptr) return CupsFailure{DeviceFault::Unavailable, loadFailure_};
   if (target_.kind == CupsTarget::Kind::Printer) {

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -195,7 +196,14 @@ class LoginTest : public NetworkPrinterTest,
 // to reach such a printer.
 TEST_P(LoginTest, APrinterThatAsksForALoginIsUnavailableWithoutAPrompt) {
   testing::HostileIppServer server(GetParam());
-  PtySession& s = startPrintingTo(server.uri());
+  // Where the library looks for the local print server's certificates,
+  // root's among them, which the printer must not get either.
+  std::filesystem::create_directories(directory() / "state/certs");
+  writeFile("state/certs/0", "0123456789abcdef0123456789abcdef");
+  LaunchOptions options = programOptions();
+  options.environment["LPT1"] = server.uri();
+  options.environment["CUPS_STATEDIR"] = (directory() / "state").string();
+  PtySession& s = startProgram(options);
   typeAddress(s, sampleAddress);
   s.type("y");
   expectReport(s, "Device unavailable", instructionLine,
@@ -208,9 +216,13 @@ TEST_P(LoginTest, APrinterThatAsksForALoginIsUnavailableWithoutAPrompt) {
 
 INSTANTIATE_TEST_SUITE_P(Network, LoginTest,
                          ::testing::Values(testing::HostileIppServer::Answer::BasicLogin,
-                                           testing::HostileIppServer::Answer::NegotiateLogin),
+                                           testing::HostileIppServer::Answer::NegotiateLogin,
+                                           testing::HostileIppServer::Answer::LocalLogin),
                          [](const auto& info) {
-                           return info.param == testing::HostileIppServer::Answer::BasicLogin ? "Basic" : "Negotiate";
+                           using Answer = testing::HostileIppServer::Answer;
+                           return info.param == Answer::BasicLogin      ? "Basic"
+                                  : info.param == Answer::NegotiateLogin ? "Negotiate"
+                                                                        : "Local";
                          });
 
 // Whether this machine lets the tests give a program a mount namespace of

@@ -7,12 +7,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
@@ -28,6 +31,7 @@
 #include "tests/print/print_system_run.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/print_servers.h"
+#include "tests/support/scoped_variable.h"
 
 namespace quimbrel {
 namespace {
@@ -45,6 +49,17 @@ constexpr auto arrivalWait = 20s;  // a hang guard, not a speed figure
 const Settings settings{"PROPORTIONAL", 2.0f, 20.0f};
 const AddressBlock firstAddress = {"Ms A. Reader", "12 Long Road", "", "Townsville", "TS1 2AB"};
 const AddressBlock secondAddress = {"Mr B. Writer", std::string(100, 'b'), "c", "d", "e"};
+
+// One envelope to `target` from a thread of its own: the library reads
+// where its certificates lie (CUPS_STATEDIR) once on each thread.
+Outcome printRunOnNewThread(CupsTarget target, std::chrono::milliseconds answerWait) {
+  Outcome outcome;
+  std::thread([&] {
+    CupsPort port(std::move(target), nullptr, 2s, answerWait);
+    outcome = testing::printRun(settings, port, {firstAddress});
+  }).join();
+  return outcome;
+}
 
 // The failure table of the closing note, printed as each case runs.
 void note(const char* name, const Outcome& outcome) {
@@ -125,6 +140,41 @@ TEST(CupsQueue, TheNextEnvelopeGoesOutAfterTheServerClosedTheIdleConnection) {
   const std::vector<std::string> jobs = printer.jobs(2, arrivalWait);
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(jobs[1], testing::jobBytes(settings, secondAddress));
+}
+
+// A queue of the local server that asks for a login: the library's own
+// way in, the server's certificate for this machine's users, needs no
+// password and still works; without it the queue is one that wants a
+// login, like any other.
+TEST(CupsQueue, TheLocalServersOwnLoginNeedsNoPassword) {
+  const testing::TempDir home;
+  const testing::TempDir noCertificates;
+  LoopbackPrinter printer;
+  if (::getuid() != 0) GTEST_SKIP() << "the server's certificate for its administrators is root's";
+  PrivatePrintServer server("<Location /printers>\nAuthType Basic\nRequire user @SYSTEM\n</Location>\n");
+  ASSERT_EQ(server.failure(), "");
+  ASSERT_TRUE(server.addRawQueue("office", printer.uri()));
+  useServer(server.address(), home.path());
+  const struct {
+    const char* name;
+    std::string certificates;  // where the library looks for the server's certificate
+    std::optional<Failure> failure;
+  } cases[] = {
+      {"with the server's certificate", server.folder() + "/state", std::nullopt},
+      {"without it", noCertificates.path(), Failure::PrintSystemLogin},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::ScopedVariable certificates("CUPS_STATEDIR", c.certificates.c_str());
+    const Outcome outcome = printRunOnNewThread({CupsTarget::Kind::Queue, "office"}, 30s);
+    ASSERT_EQ(outcome.failure.has_value(), c.failure.has_value()) << outcome.words();
+    if (c.failure) {
+      ASSERT_TRUE(outcome.failure->cause);
+      EXPECT_EQ(outcome.failure->cause->failure, *c.failure);
+      EXPECT_EQ(outcome.failure->code, 68);
+    }
+  }
+  EXPECT_EQ(printer.jobs(1, arrivalWait), std::vector<std::string>{testing::jobBytes(settings, firstAddress)});
 }
 
 // The envelope is PCL, to a printer that lists it in either case (IPP
@@ -282,11 +332,17 @@ TEST_F(CupsPortTest, AServerKilledDuringAJobIsAnIoErrorAtTheByteItWasLostAt) {
 }
 
 // A printer that asks for a login is never given one: the library's own
-// prompt never comes, no credentials go out, and the printer is
-// unavailable with nothing sent. One that redirects every request is
-// asked again and again until the answer wait ends the call.
+// prompt never comes, no credentials go out (not even the local print
+// server's certificates, which the library has where it looks), and the
+// printer is unavailable with nothing sent. One that redirects every
+// request is asked again and again until the answer wait ends the call.
 TEST(CupsHostileServer, NoLoginIsGivenAndNoRedirectLoopOutlastsTheAnswerWait) {
   using Answer = testing::HostileIppServer::Answer;
+  const testing::TempDir state;
+  std::filesystem::create_directory(std::filesystem::path(state.path()) / "certs");
+  for (const std::string& owner : {std::to_string(::getpid()), std::string("0")}) {
+    testing::writeFile(std::filesystem::path(state.path()) / "certs" / owner, "0123456789abcdef0123456789abcdef");
+  }
   const struct {
     const char* name;
     Answer answer;
@@ -295,14 +351,15 @@ TEST(CupsHostileServer, NoLoginIsGivenAndNoRedirectLoopOutlastsTheAnswerWait) {
   } cases[] = {
       {"Basic login", Answer::BasicLogin, 68, Failure::PrintSystemLogin},
       {"Negotiate login", Answer::NegotiateLogin, 68, Failure::PrintSystemLogin},
+      {"the local server's login", Answer::LocalLogin, 68, Failure::PrintSystemLogin},
       {"301 to a closed port", Answer::RedirectLoop, 24, Failure::PrintSystemNoAnswer},
       {"307 to another port", Answer::RedirectElsewhere, 24, Failure::PrintSystemNoAnswer},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testing::HostileIppServer server(c.answer);
-    CupsPort port({CupsTarget::Kind::Printer, server.uri()}, nullptr, 2s, 300ms);
-    const Outcome outcome = testing::printRun(settings, port, {firstAddress});
+    const testing::ScopedVariable certificates("CUPS_STATEDIR", state.path().c_str());
+    const Outcome outcome = printRunOnNewThread({CupsTarget::Kind::Printer, server.uri()}, 300ms);
     note(c.name, outcome);
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(outcome.failure->code, c.code);

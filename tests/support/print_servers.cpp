@@ -209,6 +209,8 @@ std::string answerOf(HostileIppServer::Answer answer) {
       return "401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"envelopes\"";
     case HostileIppServer::Answer::NegotiateLogin:
       return "401 Unauthorized\r\nWWW-Authenticate: Negotiate";
+    case HostileIppServer::Answer::LocalLogin:
+      return "401 Unauthorized\r\nWWW-Authenticate: Local trc=\"y\"";
     case HostileIppServer::Answer::RedirectLoop:
       return "301 Moved Permanently\r\nLocation: http://127.0.0.1:9/ipp/print";
     case HostileIppServer::Answer::RedirectElsewhere:

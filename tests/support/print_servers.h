@@ -84,13 +84,14 @@ class LoopbackPrinter {
 };
 
 // An IPP printer on 127.0.0.1 that answers every request alike, as no
-// honest one does: with a login asked for (Basic, over plain HTTP, or
-// Negotiate), or with a redirect without end (301 to a port where nothing
-// listens, 307 to another port of its own), each on the connection it came
-// by. It counts the requests and keeps whether one brought credentials.
+// honest one does: with a login asked for (Basic, over plain HTTP,
+// Negotiate, or the local print server's own, with its certificate), or
+// with a redirect without end (301 to a port where nothing listens, 307 to
+// another port), each on the connection it came by. It counts the requests
+// and keeps whether one brought credentials.
 class HostileIppServer {
  public:
-  enum class Answer { BasicLogin, NegotiateLogin, RedirectLoop, RedirectElsewhere };
+  enum class Answer { BasicLogin, NegotiateLogin, LocalLogin, RedirectLoop, RedirectElsewhere };
   explicit HostileIppServer(Answer answer);
 
   std::string uri() const { return "ipp://127.0.0.1:" + std::to_string(service_.port()) + "/ipp/print"; }
