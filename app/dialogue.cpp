@@ -15,7 +15,7 @@ namespace {
 char readAnswer(Keyboard& keyboard) {
   const std::optional<Key> key = keyboard.waitKey();
   if (!key) throw QuietEnding{};
-  return toUpperAscii(Text(1, static_cast<char>(characterOf(*key))))[0];
+  return toUpperAscii(static_cast<char>(characterOf(*key)));
 }
 
 constexpr std::array<std::string_view, std::tuple_size_v<AddressBlock>> linePrompts = {

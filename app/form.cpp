@@ -20,6 +20,8 @@ void writeRunAt(TextConsole& console, int row, int column, std::uint8_t glyph, s
 // can fail (on a display driven in 40 columns) and the one with a step of
 // its own; the other placements can never fail and name the same step.
 void placeAt(TextConsole& console, int row, int column) {
+  // Unseen, no placement can fail and nothing is drawn where the cursor is.
+  if (console.drawingUnseen()) return;
   console.placeCursor(row, column, Step::PlaceStampBoxCursor);
 }
 

@@ -18,10 +18,10 @@ Settings loadSettings() {
 // are, whatever the host's locale says.
 Text toUpperAscii(const Text& text) {
   Text upper = text;
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  }
+  for (char& c : upper) c = toUpperAscii(c);
   return upper;
 }
+
+char toUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
 
 }  // namespace quimbrel

@@ -20,5 +20,6 @@ Settings loadSettings();
 
 // a..z become A..Z; every other byte is copied unchanged.
 Text toUpperAscii(const Text& text);
+char toUpperAscii(char c);
 
 }  // namespace quimbrel
