@@ -47,14 +47,16 @@ uninstall:
 # The Debian package, in build-deb/: built from a copy of the checkout's
 # files (tracked and new, not ignored), so the checkout stays as it is,
 # then checked by lintian, which must find no error and no warning.
-# DEB_BUILD_OPTIONS=nocheck: the tests are make test's.
+# The tests are make test's (nocheck); DEB_BUILD_OPTIONS adds options of
+# its own (noopt, for instance); none of this make's variables reach
+# debian/rules.
 DEB_TOOLS = debhelper dpkg-dev lintian
 deb: deps
 	@scripts/install-deps $(DEB_TOOLS)
 	rm -rf build-deb && mkdir -p build-deb/quimbrel
 	git ls-files -z --cached --others --exclude-standard | \
 	  tar --null -T - --ignore-failed-read -cf - | tar -xf - -C build-deb/quimbrel
-	cd build-deb/quimbrel && DEB_BUILD_OPTIONS="nocheck parallel=$(JOBS)" dpkg-buildpackage -us -uc -Pnocheck
+	cd build-deb/quimbrel && MAKEFLAGS= DEB_BUILD_OPTIONS="nocheck parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" dpkg-buildpackage -us -uc -Pnocheck
 	lintian --fail-on error,warning --display-info build-deb/quimbrel_*.changes
 
 # The package installed on this machine with apt-get, run from /usr/bin,
