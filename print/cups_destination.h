@@ -86,6 +86,7 @@ class CupsDestination {
   std::vector<std::string> supportedValues(const char* option) const;
   std::vector<int> rasterResolutions() const;
   std::optional<MediaSize> mediaOfSize(int width, int length) const;
+  std::optional<MediaSize> namedMedia() const;
   http_t* openConnection();
   bool serverAnswers();
   CupsFailure failureAt(Stage stage);

@@ -19,7 +19,7 @@ namespace quimbrel {
   X(cupsLastError) X(cupsLastErrorString)                                                                 \
   X(cupsServer) X(cupsSetPasswordCB2) X(cupsStartDestDocument) X(cupsWriteRequestData) X(httpClose) X(httpConnect2) X(httpError) \
   X(httpGetFd) X(httpSeparateURI) X(httpGetStatus) X(ippDelete) X(ippGetCount) X(ippGetResolution)        \
-  X(ippGetString) X(ippNewRequest) X(ippPort)
+  X(ippGetString) X(ippNewRequest) X(ippPort) X(pwgMediaForLegacy) X(pwgMediaForPPD) X(pwgMediaForPWG)
 
 struct CupsLibrary {
 #define QUIMBREL_CUPS_MEMBER(name) decltype(&::name) name;

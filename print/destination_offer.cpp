@@ -3,6 +3,8 @@
 
 #include "print/cups_destination.h"
 
+#include <algorithm>
+
 namespace quimbrel {
 namespace {
 
@@ -48,6 +50,23 @@ std::optional<MediaSize> CupsDestination::mediaOfSize(int width, int length) con
   return MediaSize{size.media, size.width, size.length};
 }
 
+// The size the user's lpoptions name (media=, its first part that names
+// one): an IPP name, a driver's (EnvDL) or an older one (Monarch). The
+// library's own default looks for IPP names alone.
+std::optional<MediaSize> CupsDestination::namedMedia() const {
+  const char* named = cups_->cupsGetOption("media", dest_->num_options, dest_->options);
+  std::string_view rest = named != nullptr ? named : "";
+  while (!rest.empty()) {
+    const std::string part(rest.substr(0, rest.find(',')));
+    rest.remove_prefix(std::min(rest.size(), part.size() + 1));
+    const pwg_media_t* media = cups_->pwgMediaForPWG(part.c_str());
+    if (media == nullptr) media = cups_->pwgMediaForPPD(part.c_str());
+    if (media == nullptr) media = cups_->pwgMediaForLegacy(part.c_str());
+    if (media != nullptr) return MediaSize{media->pwg, media->width, media->length};
+  }
+  return std::nullopt;
+}
+
 DestinationOffer CupsDestination::offer() const {
   DestinationOffer offer{.directPrinter = target_.kind == CupsTarget::Kind::Printer, .rawQueue = isRawQueue()};
   offer.formats = supportedValues("document-format");
@@ -56,10 +75,10 @@ DestinationOffer CupsDestination::offer() const {
   for (std::size_t i = 0; i < envelopeSizes.size(); ++i) {
     offer.envelopes[i] = mediaOfSize(envelopeSizes[i].width, envelopeSizes[i].length);
   }
-  // The user's lpoptions come first: the library looks at the media they
-  // name before the destination's default.
+  offer.defaultMedia = namedMedia();
   cups_size_t size{};
-  if (cups_->cupsGetDestMediaDefault(connection_, dest_, info_, CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0) {
+  if (!offer.defaultMedia &&
+      cups_->cupsGetDestMediaDefault(connection_, dest_, info_, CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0) {
     offer.defaultMedia = MediaSize{size.media, size.width, size.length};
   }
   for (const char* name : givenOptionNames) {

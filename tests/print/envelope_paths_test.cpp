@@ -37,24 +37,28 @@ const EnvelopePlace& pclPlace() {
 }
 
 // One row of the path table of the closing note, printed as each road runs.
-void note(const std::string& road, const std::string& arrived, const InkPage& page, const EnvelopePlace& place) {
+void note(const std::string& road, const std::string& arrived, const InkPage& page, const EnvelopePlace& place,
+          const EnvelopePlace& expected) {
   std::printf("path table | %s | %s | %.3f x %.3f in, portrait | %.2f in, %.2f in (raw PCL %.2f, %.2f)\n",
-              road.c_str(), arrived.c_str(), page.sheetWidth, page.sheetLength, place.x, place.y, pclPlace().x,
-              pclPlace().y);
+              road.c_str(), arrived.c_str(), page.sheetWidth, page.sheetLength, place.x, place.y, expected.x,
+              expected.y);
 }
 
-// One page of the portrait COM-10 envelope, its first line where the raw
-// PCL road puts it.
-void expectEnvelope(const std::string& road, const std::string& arrived, const std::vector<InkPage>& pages) {
+// One page of the portrait envelope (COM-10 unless told), its first line
+// where the raw PCL road puts it on that envelope.
+void expectEnvelope(const std::string& road, const std::string& arrived, const std::vector<InkPage>& pages,
+                    const pcl::Medium& medium = pcl::com10) {
   ASSERT_EQ(pages.size(), 1u);
   const InkPage& page = pages[0];
-  EXPECT_NEAR(page.sheetWidth, 4.125, sheetTolerance);
-  EXPECT_NEAR(page.sheetLength, 9.5, sheetTolerance);
+  EXPECT_NEAR(page.sheetWidth, medium.shortEdgePoints / 72, sheetTolerance);
+  EXPECT_NEAR(page.sheetLength, medium.longEdgePoints / 72, sheetTolerance);
   const std::optional<EnvelopePlace> place = firstLineAsFed(page);
   ASSERT_TRUE(place) << "no ink";
-  note(road, arrived, page, *place);
-  EXPECT_NEAR(place->x, pclPlace().x, placeTolerance);
-  EXPECT_NEAR(place->y, pclPlace().y, placeTolerance);
+  const EnvelopePlace expected =
+      &medium == &pcl::com10 ? pclPlace() : firstLineOfPclJob(jobBytes(settings, address), medium);
+  note(road + " (" + std::string(medium.title) + ")", arrived, page, *place, expected);
+  EXPECT_NEAR(place->x, expected.x, placeTolerance);
+  EXPECT_NEAR(place->y, expected.y, placeTolerance);
 }
 
 // The pages of a document an IPP printer kept, by its format's extension.
@@ -180,6 +184,34 @@ TEST_F(EnvelopePaths, PrintersReachedDirectlyGetThePdfOrTheProgramsOwnRaster) {
   expectEnvelope("ipp:// printer taking PWG raster only", "PWG raster, made by the program, " +
                                                              std::to_string(rasters[0].bytes.size()) + " bytes",
                  pages);
+}
+
+// Another envelope a PCL 5 printer has a page for, named by the user's
+// lpoptions (an IPP name, or the driver's own) and listed by the queue, is
+// the page, laid out as the printer lays out that page. One the
+// destination does not list leaves the envelope on COM-10.
+TEST_F(EnvelopePaths, TheUsersEnvelopeIsThePageWhereTheQueueListsIt) {
+  ASSERT_TRUE(server.addDriverlessQueue("dl", pdfPrinter.uri()));
+  ASSERT_TRUE(server.setUserOption("dl", "media=iso_dl_110x220mm"));
+  printOne("cups:dl", DocumentFormat::Pdf);
+  std::vector<KeptDocument> documents = pdfPrinter.documents(1, arrivalWait);
+  ASSERT_EQ(documents.size(), 1u);
+  expectEnvelope("driverless queue to a printer taking PDF, lpoptions media=iso_dl_110x220mm", "PDF",
+                 pagesOf(documents[0]), *pcl::mediumNamed("dl"));
+
+  const std::string output = server.folder() + "/c5.prn";
+  ASSERT_TRUE(server.addLaserJetQueue("c5", output));
+  ASSERT_TRUE(server.setUserOption("c5", "media=EnvC5"));
+  printOne("cups:c5", DocumentFormat::Pdf);
+  expectEnvelope("queue with the sample LaserJet PCL driver, lpoptions media=EnvC5", "PDF, made into PCL raster",
+                 pclRasterPages(waitForOutput(output)), *pcl::mediumNamed("c5"));
+
+  ASSERT_TRUE(server.setUserOption("dl", "media=na_monarch_3.875x7.5in"));  // not among the printer's
+  printOne("cups:dl", DocumentFormat::Pdf);
+  documents = pdfPrinter.documents(2, arrivalWait);
+  ASSERT_EQ(documents.size(), 2u);
+  expectEnvelope("driverless queue to a printer taking PDF, lpoptions media=na_monarch_3.875x7.5in", "PDF",
+                 pagesOf(documents[1]));
 }
 
 // A custom size range that holds the envelope is as good as its name.

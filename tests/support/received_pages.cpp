@@ -328,8 +328,8 @@ std::optional<EnvelopePlace> firstLineAsSeen(const InkPage& page) {
   return EnvelopePlace{(page.left + leftmost) / resolution, (page.top + line.first) / resolution};
 }
 
-EnvelopePlace firstLineOfPclJob(const std::string& jobBytes) {
-  const std::vector<InkPage> pages = pdfPages(pcl::envelopesPdf(pcl::envelopesOfJob(jobBytes, pcl::com10)));
+EnvelopePlace firstLineOfPclJob(const std::string& jobBytes, const pcl::Medium& medium) {
+  const std::vector<InkPage> pages = pdfPages(pcl::envelopesPdf(pcl::envelopesOfJob(jobBytes, medium)));
   if (pages.empty()) throw std::runtime_error("the job feeds no envelope");
   const std::optional<EnvelopePlace> place = firstLineAsSeen(pages.front());
   if (!place) throw std::runtime_error("the job's envelope has no ink");

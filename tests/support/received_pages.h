@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pcl/media.h"
+
 namespace quimbrel::testing {
 
 // One page of dots, as the printer is fed it, placed on its sheet.
@@ -46,8 +48,8 @@ std::vector<InkPage> pdfPages(const std::string& pdf, int resolution = 300);
 std::optional<EnvelopePlace> firstLineAsFed(const InkPage& page);
 std::optional<EnvelopePlace> firstLineAsSeen(const InkPage& page);
 
-// Where a PCL 5 printer puts the first line of an envelope job's bytes on
-// COM-10: the job interpreter's page, rendered as any PDF is.
-EnvelopePlace firstLineOfPclJob(const std::string& jobBytes);
+// Where a PCL 5 printer fed `medium` puts the first line of an envelope
+// job's bytes: the job interpreter's page, rendered as any PDF is.
+EnvelopePlace firstLineOfPclJob(const std::string& jobBytes, const pcl::Medium& medium = pcl::com10);
 
 }  // namespace quimbrel::testing
