@@ -68,6 +68,8 @@ int run(const Setup& setup) {
     printRow(envelopesPerSecond(setup, PrinterKind::PseudoTerminal));
   }
   if (wanted("server")) printRow(envelopeThroughPrintServer(setup));
+  if (wanted("raster"))
+    for (const Figure& figure : envelopeAsRaster(setup)) printRow(figure);
   if (wanted("memory")) printRow(peakResidentMemory(setup));
   if (wanted("size")) printRow(installedSize(setup));
   if (wanted("end"))

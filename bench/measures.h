@@ -66,5 +66,9 @@ Figure envelopesPerSecond(const Setup& setup, PrinterKind printer);
 // From the start to the end of a run printing one envelope to a raw queue
 // of a private print server, against lp -o raw of the same bytes.
 Figure envelopeThroughPrintServer(const Setup& setup);
+// From the start of a run printing one envelope to an IPP printer that
+// takes only PWG raster until the printer holds it, and the raster's size,
+// against lp of the envelope's PDF to a driverless queue of that printer.
+std::vector<Figure> envelopeAsRaster(const Setup& setup);
 
 }  // namespace quimbrel::bench

@@ -414,10 +414,16 @@ PrivateIppPrinter::~PrivateIppPrinter() { stop(group_, -group_); }
 std::vector<KeptDocument> PrivateIppPrinter::documents(std::size_t count, std::chrono::milliseconds wait) const {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
+    // A .prn file is what the printer's processing command makes of a
+    // document, begun once the document is whole: until it is there, the
+    // document may still be arriving.
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(dir_.path()) / "spool")) {
-      // A .prn file is what the printer's processing command made of one.
-      if (entry.is_regular_file() && entry.path().extension() != ".prn") files.push_back(entry.path());
+      fs::path processed = entry.path();
+      processed.replace_extension(".prn");
+      if (entry.is_regular_file() && entry.path().extension() != ".prn" && fs::exists(processed)) {
+        files.push_back(entry.path());
+      }
     }
     if (files.size() >= count || std::chrono::steady_clock::now() >= deadline) {
       std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
@@ -427,7 +433,7 @@ std::vector<KeptDocument> PrivateIppPrinter::documents(std::size_t count, std::c
       for (const fs::path& file : files) documents.push_back({file.filename().string(), readFile(file)});
       return documents;
     }
-    std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(2ms);
   }
 }
 

@@ -174,7 +174,7 @@ class PrivateIppPrinter {
 
   const std::string& failure() const { return failure_; }
   std::string uri() const { return "ipp://localhost:" + std::to_string(port_) + "/ipp/print"; }
-  // The documents kept so far, oldest first, after waiting (at most
+  // The documents kept whole so far, oldest first, after waiting (at most
   // `wait`) until there are at least `count`.
   std::vector<KeptDocument> documents(std::size_t count, std::chrono::milliseconds wait) const;
 
