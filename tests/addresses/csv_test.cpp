@@ -153,7 +153,7 @@ TEST(CsvRows, StartOnTheirLineWhateverTheLineEnds) {
   CsvRows rows(text);
   std::vector<std::vector<std::string>> fields;
   std::vector<std::size_t> lines;
-  for (CsvRow row; rows.next(row, "row");) {
+  for (CsvRow row; rows.next(row, 1);) {
     fields.push_back(row.fields);
     lines.push_back(row.line);
   }

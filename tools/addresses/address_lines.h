@@ -8,20 +8,22 @@
 
 namespace quimbrel::addresses {
 
+// Views of the reader's own text, which outlives the call it is made for.
 struct AddressParts {
-  std::string name{};
-  std::string organization{};
-  std::string postOfficeBox{};
-  std::string street{};
-  std::string street2{};  // the extended address: flat, suite, care of
-  std::string city{};
-  std::string region{};
-  std::string postalCode{};
-  std::string country{};
+  std::string_view name{};
+  std::string_view organization{};
+  std::string_view postOfficeBox{};
+  std::string_view street{};
+  std::string_view street2{};  // the extended address: flat, suite, care of
+  std::string_view city{};
+  std::string_view region{};
+  std::string_view postalCode{};
+  std::string_view country{};
 };
 
 // Spaces and tabs taken off both ends.
 std::string trimmed(std::string_view text);
+std::string_view trimmedView(std::string_view text);
 
 // True when the text holds nothing but spaces, tabs and line ends.
 bool isBlank(std::string_view text);

@@ -103,8 +103,9 @@ class Run {
         output_.hold(envelopeAsText(*check.envelope, tally_.good));
         continue;
       }
-      if (tally_.good > 1) output_.hold(anotherEnvelope);
-      output_.hold(keystrokesOf(*check.envelope));
+      keys_.assign(tally_.good > 1 ? anotherEnvelope : "");
+      appendKeystrokes(*check.envelope, keys_);
+      output_.hold(keys_);
     }
   }
 
@@ -131,6 +132,7 @@ class Run {
   BatchOutput& output_;
   FileFormat format_ = FileFormat::Csv;
   Tally tally_;
+  std::string keys_;  // of one envelope, its room kept from one to the next
 };
 
 class MemoryOutput : public BatchOutput {

@@ -91,10 +91,9 @@ const std::unordered_map<std::string, const CountryFormat*>& countriesByName() {
   return byName;
 }
 
-std::string lowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return lower;
+bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string_view partNamed(std::string_view placeholder, const CityParts& parts) {
@@ -107,17 +106,17 @@ std::string_view partNamed(std::string_view placeholder, const CityParts& parts)
 // is there and something stands before it.
 std::string cityLine(std::string_view format, const CityParts& parts) {
   std::string line;
-  std::string separator;
-  for (std::size_t at = 0; at < format.size();) {
-    if (format[at] != '{') {
-      separator += format[at++];
-      continue;
-    }
+  std::size_t literalStart = 0;
+  for (std::size_t at = 0; at < format.size(); ++at) {
+    if (format[at] != '{') continue;
     const std::size_t close = format.find('}', at);
     const std::string_view part = partNamed(format.substr(at, close + 1 - at), parts);
-    if (!part.empty()) line += (line.empty() ? "" : separator) + std::string(part);
-    separator.clear();
-    at = close + 1;
+    if (!part.empty()) {
+      if (!line.empty()) line.append(format.substr(literalStart, at - literalStart));
+      line.append(part);
+    }
+    at = close;
+    literalStart = close + 1;
   }
   return line;
 }
@@ -145,13 +144,14 @@ void appendCityLines(const CountryFormat& format, const CityParts& given, bool a
                      std::vector<std::string>& lines) {
   const bool streetPlaced = format.lines.find("{street}") != std::string_view::npos;
   if (aboveStreet && !streetPlaced) return;
-  CityParts parts = given;
-  // "28001 Madrid Madrid": a region that only repeats the city says nothing.
-  if (!parts.region.empty() && lowerAscii(parts.region) == lowerAscii(parts.city)) parts.region.clear();
   const std::string_view prefix = format.postcodePrefix;
-  if (!parts.postcode.empty() && !prefix.empty() && !lowerAscii(parts.postcode).starts_with(lowerAscii(prefix))) {
-    parts.postcode = std::string(prefix) + parts.postcode;
-  }
+  // "28001 Madrid Madrid": a region that only repeats the city says nothing.
+  const bool repeated = !given.region.empty() && sameIgnoringAsciiCase(given.region, given.city);
+  const bool prefixed = given.postcode.empty() || prefix.empty() ||
+                        sameIgnoringAsciiCase(std::string_view(given.postcode).substr(0, prefix.size()), prefix);
+  const std::string prefixedCode = prefixed ? "" : std::string(prefix) + std::string(given.postcode);
+  const CityParts parts{given.city, repeated ? std::string_view() : given.region,
+                        prefixed ? given.postcode : std::string_view(prefixedCode)};
   bool below = !streetPlaced;
   for (std::size_t start = 0; start <= format.lines.size();) {
     const std::size_t end = std::min(format.lines.find('\n', start), format.lines.size());

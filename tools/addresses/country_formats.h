@@ -27,9 +27,9 @@ bool isSameCountry(std::string_view a, std::string_view b);
 const CountryFormat& usualFormat();
 
 struct CityParts {
-  std::string city;
-  std::string region;
-  std::string postcode;
+  std::string_view city;
+  std::string_view region;
+  std::string_view postcode;
 };
 
 // The format's lines for those parts, the empty ones left out, added to

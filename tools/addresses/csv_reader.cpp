@@ -18,13 +18,13 @@ class RowFields {
  public:
   RowFields(const CsvRow& row, const std::vector<std::string>& header) : row_(row), header_(header) {}
 
-  std::string operator()(const std::optional<std::size_t>& column) {
+  std::string_view operator()(const std::optional<std::size_t>& column) {
     if (!column) return "";
     if (row_.overlong[*column] && problem.empty()) {
       problem = "the field of column \"" + trimmed(header_[*column]) + "\" is longer than " +
                 std::to_string(largestField) + " bytes, more than an envelope holds";
     }
-    return trimmed(row_.fields[*column]);
+    return trimmedView(row_.fields[*column]);
   }
 
   std::string problem;
@@ -47,7 +47,7 @@ class CsvRecords : public RecordReader {
  public:
   CsvRecords(TextStream& text, const ReadOptions& options) : rows_(text), options_(options) {
     CsvRow headerRow;
-    if (!rows_.next(headerRow, "the header")) throw InputError("no header row");
+    if (!rows_.next(headerRow, 0)) throw InputError("no header row");
     if (headerRow.fieldCount > mostColumns) {
       throw InputError("the header has more than " + std::to_string(mostColumns) + " columns");
     }
@@ -66,7 +66,7 @@ class CsvRecords : public RecordReader {
   bool next(SourceRecord& record) override {
     for (;;) {
       ++number_;
-      if (!rows_.next(row_, "record " + std::to_string(number_))) return false;
+      if (!rows_.next(row_, number_)) return false;
       if (!blank(row_)) break;
     }
     record = {.number = number_, .line = row_.line};
@@ -97,11 +97,16 @@ class CsvRecords : public RecordReader {
       return;
     }
     const auto& columns = group->columns;
-    record.lines = addressLines({.name = personName(field),
+    const std::string name = personName(field);
+    // Street 3, where an export has it, goes on below Address 2.
+    const std::string street2 = columns[Street3] ? std::string(field(columns[Street2])) + "\n" +
+                                                       std::string(field(columns[Street3]))
+                                                 : std::string(field(columns[Street2]));
+    record.lines = addressLines({.name = name,
                                  .organization = field(map_.person[Company]),
                                  .postOfficeBox = field(columns[PoBox]),
                                  .street = field(columns[Street]),
-                                 .street2 = field(columns[Street2]) + "\n" + field(columns[Street3]),
+                                 .street2 = street2,
                                  .city = field(columns[City]),
                                  .region = field(columns[Region]),
                                  .postalCode = field(columns[PostalCode]),
@@ -110,11 +115,11 @@ class CsvRecords : public RecordReader {
   }
 
   std::string personName(RowFields& field) const {
-    std::string name = field(map_.person[Name]);
+    std::string name(field(map_.person[Name]));
     if (!name.empty()) return name;
     for (const Role part : {FirstName, MiddleName, LastName}) {
-      const std::string text = field(map_.person[part]);
-      if (!text.empty()) name += (name.empty() ? "" : " ") + text;
+      const std::string_view text = field(map_.person[part]);
+      if (!text.empty()) name.append(name.empty() ? "" : " ").append(text);
     }
     return name;
   }

@@ -88,11 +88,12 @@ void CsvRows::endRow(CsvRow& row) {
   row.fields.resize(std::min(row.fieldCount, mostColumns + 1));
 }
 
-void CsvRows::fail(std::string_view rowName, std::string_view what) const {
-  throw InputError(std::string(rowName) + " (line " + std::to_string(lineEnds_ + 1) + "): " + std::string(what));
+void CsvRows::fail(std::size_t record, std::string_view what, bool withLine) const {
+  const std::string row = record == 0 ? "the header" : "record " + std::to_string(record);
+  throw InputError(row + (withLine ? " (line " + std::to_string(lineEnds_ + 1) + ")" : "") + ": " + std::string(what));
 }
 
-bool CsvRows::next(CsvRow& row, std::string_view rowName) {
+bool CsvRows::next(CsvRow& row, std::size_t record) {
   row.overlong.clear();
   row.fieldCount = 0;
   State state = State::FieldStart;
@@ -105,7 +106,7 @@ bool CsvRows::next(CsvRow& row, std::string_view rowName) {
     if (state == State::Unquoted || state == State::Quoted) appendRun(state);
     const int c = nextByte();
     if (c < 0) {
-      if (state == State::Quoted) throw InputError(std::string(rowName) + ": a quoted field is never closed");
+      if (state == State::Quoted) fail(record, "a quoted field is never closed", false);
       if (started) endRow(row);
       return started;
     }
@@ -140,7 +141,7 @@ bool CsvRows::next(CsvRow& row, std::string_view rowName) {
     } else if (state == State::Unquoted && c != '"') {
       append(c);
     } else if (!isSpace(c)) {
-      fail(rowName, "a quote inside an unquoted field or text after a closing quote");
+      fail(record, "a quote inside an unquoted field or text after a closing quote", true);
     } else if (state != State::Unquoted) {
       state = State::AfterQuoted;
     } else {

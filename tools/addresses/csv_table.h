@@ -38,8 +38,9 @@ class CsvRows {
   // The next row, the header first; false at the end. Blank lines are no
   // rows. Throws InputError for quoting that RFC 4180 does not allow (a
   // quote inside an unquoted field, text after a closing quote, a quote
-  // never closed), naming `rowName` of the row it is in.
-  bool next(CsvRow& row, std::string_view rowName);
+  // never closed), naming the row it is in: the header, or record
+  // `record`.
+  bool next(CsvRow& row, std::size_t record);
 
  private:
   enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterQuoted };
@@ -48,7 +49,7 @@ class CsvRows {
   void appendRun(State state);
   void endField(CsvRow& row);
   void endRow(CsvRow& row);
-  [[noreturn]] void fail(std::string_view rowName, std::string_view what) const;
+  [[noreturn]] void fail(std::size_t record, std::string_view what, bool withLine) const;
 
   TextStream& text_;
   char separator_ = 0;  // 0 until the header line is read

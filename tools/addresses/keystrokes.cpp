@@ -5,12 +5,10 @@
 
 namespace quimbrel::addresses {
 
-std::string keystrokesOf(const Envelope& envelope) {
+void appendKeystrokes(const Envelope& envelope, std::string& keys) {
   constexpr char enter = '\r';
-  std::string keys;
   for (const std::string& line : envelope.lines) keys.append(line).push_back(enter);
   keys += 'Y';
-  return keys;
 }
 
 std::string envelopeAsText(const Envelope& envelope, std::size_t index) {

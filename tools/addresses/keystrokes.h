@@ -9,8 +9,8 @@
 
 namespace quimbrel::addresses {
 
-// The five lines, each ended by CR (Enter), and Y to print.
-std::string keystrokesOf(const Envelope& envelope);
+// The five lines, each ended by CR (Enter), and Y to print, added to `keys`.
+void appendKeystrokes(const Envelope& envelope, std::string& keys);
 
 // The answers to "Another Envelope Y/N": between two envelopes, and after
 // the last one.

@@ -1,7 +1,9 @@
 #include "tools/addresses/text_input.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include <iconv.h>
 
@@ -138,8 +140,25 @@ void TextStream::convert(std::string_view bytes, bool last) {
   pending_.erase(0, pending_.size() - inLeft);
 }
 
+// True when one of the eight bytes is not printable ASCII: a control
+// character (below 32) or a byte of a longer UTF-8 sequence.
+bool holdsOtherThanPrintableAscii(std::uint64_t bytes) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highBits = 0x8080808080808080;
+  return ((bytes & highBits) | ((bytes - ones * 0x20) & ~bytes & highBits)) != 0;
+}
+
 std::size_t TextStream::check(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // Printable ASCII, most of a file, eight bytes at a time.
+    std::uint64_t eight = 0;
+    const std::size_t before = i;
+    while (continuationBytes_ == 0 && i + sizeof eight <= text.size() &&
+           (std::memcpy(&eight, text.data() + i, sizeof eight), !holdsOtherThanPrintableAscii(eight))) {
+      i += sizeof eight;
+    }
+    if (i != before) afterCr_ = false;
+    if (i == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[i]);
     bool bad = false;
     if (continuationBytes_ > 0) {

@@ -40,7 +40,7 @@ struct CardState {
   std::optional<std::string> formattedName{};
   std::optional<std::vector<std::string>> name{};
   std::optional<std::vector<std::string>> organization{};
-  std::optional<AddressParts> address{};
+  std::optional<std::vector<std::string>> address{};  // the chosen ADR's components
   int addressRank = 0;
 };
 
@@ -60,21 +60,24 @@ int preferenceRank(const VcardProperty& address) {
   return std::stoi(pref);
 }
 
-std::string component(const std::vector<std::string>& values, std::size_t index) {
-  return index < values.size() ? values[index] : std::string();
+std::string_view component(const std::vector<std::string>& values, std::size_t index) {
+  return index < values.size() ? std::string_view(values[index]) : std::string_view();
+}
+
+AddressParts partsOf(const std::vector<std::string>& adr) {
+  return {.postOfficeBox = component(adr, 0), .street = component(adr, 2), .street2 = component(adr, 1),
+          .city = component(adr, 3), .region = component(adr, 4), .postalCode = component(adr, 5),
+          .country = component(adr, 6)};
 }
 
 void considerAddress(CardState& card, const VcardProperty& property, AddressType type) {
   if (type == AddressType::Home && !hasType(property, "HOME")) return;
   if (type == AddressType::Work && !hasType(property, "WORK")) return;
-  const std::vector<std::string> adr = structuredValue(property.value, ", ");
-  const AddressParts parts{.postOfficeBox = component(adr, 0), .street = component(adr, 2),
-                           .street2 = component(adr, 1), .city = component(adr, 3), .region = component(adr, 4),
-                           .postalCode = component(adr, 5), .country = component(adr, 6)};
-  if (!isUsablePostalAddress(parts)) return;
+  std::vector<std::string> adr = structuredValue(property.value, ", ");
+  if (!isUsablePostalAddress(partsOf(adr))) return;
   const int rank = preferenceRank(property);
   if (!card.address || rank < card.addressRank) {
-    card.address = parts;
+    card.address = std::move(adr);
     card.addressRank = rank;
   }
 }
@@ -215,11 +218,12 @@ class VcardRecords : public RecordReader {
                        "address (an ADR with a post office box, street, city or postal code)";
       return record;
     }
-    AddressParts parts = *card.address;
-    parts.name = nameOf(card);
-    const std::string organization = card.organization ? trimmed(component(*card.organization, 0)) : "";
+    AddressParts parts = partsOf(*card.address);
+    const std::string name = nameOf(card);
+    parts.name = name;
+    const std::string_view organization = card.organization ? trimmedView(component(*card.organization, 0)) : "";
     // A company's own card names the company as FN as well.
-    if (organization != trimmed(parts.name)) parts.organization = organization;
+    if (organization != trimmedView(name)) parts.organization = organization;
     record.lines = addressLines(parts, options_.home);
     return record;
   }
