@@ -112,6 +112,8 @@ class DrainedTerminal {
   std::thread drainer_;
 };
 
+}  // namespace
+
 // One processor for every timed run, the last one allowed: the runs of a
 // pair then differ only by their own work, not by where the scheduler put
 // them or how fast that processor was clocked at the moment.
@@ -127,8 +129,6 @@ void keepToOneProcessor() {
     return;
   }
 }
-
-}  // namespace
 
 double timedHeadlessRun(const std::vector<std::string>& command, const Setup& setup,
                         std::vector<std::string> environment, const std::filesystem::path& input,

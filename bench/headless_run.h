@@ -17,4 +17,8 @@ double timedHeadlessRun(const std::vector<std::string>& command, const Setup& se
                         std::vector<std::string> environment, const std::filesystem::path& input,
                         const std::filesystem::path& output);
 
+// Keeps the calling process (a child about to exec) to one processor, the
+// last one allowed, so that the runs of a pair differ only by their work.
+void keepToOneProcessor();
+
 }  // namespace quimbrel::bench

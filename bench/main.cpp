@@ -72,6 +72,8 @@ int run(const Setup& setup) {
     for (const Figure& figure : envelopeAsRaster(setup)) printRow(figure);
   if (wanted("memory")) printRow(peakResidentMemory(setup));
   if (wanted("size")) printRow(installedSize(setup));
+  if (wanted("addresses"))
+    for (const Figure& figure : addressListFigures(setup)) printRow(figure);
   if (wanted("end"))
     for (const Figure& figure : terminationTimes(setup)) printRow(figure);
   return 0;
@@ -92,6 +94,8 @@ int main(int argc, char** argv) {
   setup.sharedFloor = std::filesystem::absolute(argv[4]);
   setup.runs = std::atoi(argv[5]);
   for (int peer = 6; peer < argc; ++peer) setup.peers.emplace_back(argv[peer]);
+  setup.addresses = setup.program.parent_path() / "quimbrel-addresses";
+  setup.peakMemory = setup.floor.parent_path() / "peak_memory";
   try {
     const quimbrel::testing::TempDir directory{"quimbrel-bench"};
     setup.directory = directory.path();

@@ -15,6 +15,8 @@ struct Setup {
   std::filesystem::path installed;  // the program as installed (stripped)
   std::filesystem::path floor;      // write_floor
   std::filesystem::path sharedFloor;  // write_floor linked to the shared C library
+  std::filesystem::path addresses;  // quimbrel-addresses, beside the program
+  std::filesystem::path peakMemory; // peak_memory, beside write_floor
   std::vector<std::filesystem::path> peers;  // programs doing the same job: dialog, whiptail
   std::filesystem::path directory;  // holds env.dat; scratch files go here
   int runs = 31;                    // for each median
@@ -60,6 +62,11 @@ Figure installedSize(const Setup& setup);
 // SIGTERM, SIGHUP and SIGQUIT at each point where the program waits,
 // against the bound of a tenth of a second.
 std::vector<Figure> terminationTimes(const Setup& setup);
+
+// quimbrel-addresses on 10,000 and 100,000 CSV rows and 10,000 cards
+// against awk writing the same keystrokes; its peak memory at 100,000 rows
+// against that at 1,000.
+std::vector<Figure> addressListFigures(const Setup& setup);
 
 enum class PrinterKind { Null, PseudoTerminal };
 Figure envelopesPerSecond(const Setup& setup, PrinterKind printer);
