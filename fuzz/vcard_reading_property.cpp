@@ -15,12 +15,16 @@ using addresses::FileFormat;
 constexpr std::string_view fileName = "cards";
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool continuesACharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The text with "\r\n " put in at the first place from `seed` on that lies
-// between two characters of one line; the text itself when there is none.
+// between two characters of one line (a character's UTF-8 bytes stay
+// together, as RFC 6350 asks); the text itself when there is none.
 std::string folded(const std::string& text, std::size_t seed) {
   for (std::size_t at = text.empty() ? 0 : seed % text.size(); at > 0 && at < text.size(); ++at) {
-    if (!isLineEnd(text[at - 1]) && !isLineEnd(text[at])) return text.substr(0, at) + "\r\n " + text.substr(at);
+    if (!isLineEnd(text[at - 1]) && !isLineEnd(text[at]) && !continuesACharacter(text[at])) {
+      return text.substr(0, at) + "\r\n " + text.substr(at);
+    }
   }
   return text;
 }

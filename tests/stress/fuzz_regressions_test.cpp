@@ -118,8 +118,12 @@ TEST(AddressReadingRegression, SeedsKeepTheRules) {
 
 // A zero byte after a card with a warning: the fault was found when its
 // piece of the file was read, before the card's warning in large pieces and
-// after it a byte at a time.
+// after it a byte at a time. A fold between the two bytes of an "ö": the
+// rule folded inside a character, which RFC 6350 does not allow.
 TEST(VcardReadingRegression, FoundInputs) {
+  EXPECT_EQ(fuzzing::vcardReadingViolation(bytesOf("\x00\x00\x1f" "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:K\xC3\xB6nig\r\n"
+                                                   "ADR:;;1 Main;X;;;\r\nEND:VCARD\r\n")),
+            "");
   EXPECT_EQ(fuzzing::vcardReadingViolation(bytesOf("\x00\x01\x2c" "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Zo\xC5\x9C\r\n"
                                                    "ADR:;;1 Main;X;;;\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:\0\r\n")),
             "");
