@@ -119,22 +119,33 @@ TEST_F(EnvelopePaths, TheRawQueueGetsThePclThatIsTheReference) {
 }
 
 // The driver's PCL raster, with the queue's defaults of two pages a sheet
-// and fitting to the page, which the job's own options outweigh.
+// and fitting to the page, or the user's, which the job's own options
+// outweigh; the user's paper source does reach the printer (the manual
+// envelope feed of PCL 5, ESC & l 3 H).
 TEST_F(EnvelopePaths, AQueueWithAPclDriverPrintsItWhateverItsDefaults) {
+  const std::string envelopeFeed = "\x1B&l3H";
   const struct {
     const char* name;
     std::vector<std::string> defaults;
+    std::vector<std::string> userOptions;
+    const char* road;
   } queues[] = {
-      {"laserjet", {}},
-      {"laserjet2up", {"number-up-default=2", "fit-to-page-default=true"}},
+      {"laserjet", {}, {}, ""},
+      {"laserjet2up", {"number-up-default=2", "fit-to-page-default=true"}, {},
+       ", number-up-default=2, fit-to-page-default=true"},
+      {"laserjetfeed", {}, {"media-source=envelope", "number-up=2", "fit-to-page=true"},
+       ", lpoptions media-source=envelope, number-up=2, fit-to-page=true"},
   };
   for (const auto& queue : queues) {
     SCOPED_TRACE(queue.name);
     const std::string output = server.folder() + "/" + queue.name + ".prn";
     ASSERT_TRUE(server.addLaserJetQueue(queue.name, output, queue.defaults));
+    for (const std::string& option : queue.userOptions) ASSERT_TRUE(server.setUserOption(queue.name, option));
     printOne(std::string("cups:") + queue.name, DocumentFormat::Pdf);
-    expectEnvelope(std::string("queue with the sample LaserJet PCL driver") + (queue.defaults.empty() ? "" : ", number-up-default=2, fit-to-page-default=true"),
-                   "PDF, made into PCL raster", pclRasterPages(waitForOutput(output)));
+    const std::string pcl = waitForOutput(output);
+    EXPECT_EQ(pcl.find(envelopeFeed) != std::string::npos, !queue.userOptions.empty());
+    expectEnvelope(std::string("queue with the sample LaserJet PCL driver") + queue.road, "PDF, made into PCL raster",
+                   pclRasterPages(pcl));
   }
 }
 
