@@ -4,6 +4,7 @@
 // address line's ink measured on the envelope, against where the raw PCL
 // road puts it (where a PCL 5 printer places the job).
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -250,7 +251,8 @@ TEST(EnvelopeMedia, APrinterWithACustomSizeRangeGetsTheEnvelopeSize) {
 }
 
 // Found out at the first byte, before any job exists: "Device
-// unavailable", with what to do about it.
+// unavailable", with what to do about it; through a queue as well as
+// directly.
 TEST(EnvelopeMedia, APrinterThatCannotTakeTheEnvelopeGetsNothing) {
   const PrivateIppPrinter noEnvelope(PrivateIppPrinter::Described{
       "ATTR keyword media-supported na_letter_8.5x11in,iso_a4_210x297mm\n"
@@ -263,18 +265,26 @@ TEST(EnvelopeMedia, APrinterThatCannotTakeTheEnvelopeGetsNothing) {
       "ATTR resolution pwg-raster-document-resolution-supported 300dpi\n"
       "ATTR keyword pwg-raster-document-type-supported sgray_8\n"});
   const PrivateIppPrinter noFormat("image/jpeg");
+  const TempDir home;
+  PrivatePrintServer server;
+  ASSERT_EQ(server.failure(), "");
+  ASSERT_EQ(noEnvelope.failure(), "");
+  ASSERT_TRUE(server.addDriverlessQueue("noenvelope", noEnvelope.uri()));
+  useServer(server.address(), home.path());
   const struct {
     const char* name;
     const PrivateIppPrinter& printer;
+    std::string redirection;
     const char* saying;
   } printers[] = {
-      {"no envelope size", noEnvelope, "lists no envelope size of 4.125 x 9.5 in"},
-      {"no format of ours", noFormat, "it lists application/octet-stream, image/jpeg;"},
+      {"no envelope size", noEnvelope, noEnvelope.uri(), "lists no envelope size of 4.125 x 9.5 in"},
+      {"a queue without an envelope size", noEnvelope, "cups:noenvelope", "lists no envelope size of 4.125 x 9.5 in"},
+      {"no format of ours", noFormat, noFormat.uri(), "it lists application/octet-stream, image/jpeg;"},
   };
   for (const auto& c : printers) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(c.printer.failure(), "");
-    const auto port = makePrinterPort(c.printer.uri(), drawingModule());
+    const auto port = makePrinterPort(c.redirection, drawingModule());
     const Outcome outcome = printRun(settings, *port, {address});
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(outcome.failure->code, 68);
@@ -286,6 +296,9 @@ TEST(EnvelopeMedia, APrinterThatCannotTakeTheEnvelopeGetsNothing) {
     std::this_thread::sleep_for(200ms);  // what a job sent would have left by now
     EXPECT_TRUE(c.printer.documents(1, 0ms).empty());
   }
+  cups_job_t* jobs = nullptr;
+  EXPECT_EQ(cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "noenvelope", 0, CUPS_WHICHJOBS_ALL), 0);
+  cupsFreeJobs(0, jobs);
 }
 
 }  // namespace
