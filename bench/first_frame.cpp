@@ -60,12 +60,8 @@ bool screenShows(const e2e::VirtualScreen& screen, const TextConsole& model) {
   for (int row = 1; row <= screenRows; ++row) {
     for (int column = 1; column <= screenColumns; ++column) {
       const Cell& expected = model.cell(row, column);
-      const e2e::ScreenCell shown = screen.cell(row, column);
-      const e2e::ColourPair colours = e2e::coloursShown(shown);
-      if (shown.glyph != unicodeOf(expected.glyph) || colours.foreground != expected.colours.foreground ||
-          colours.background != expected.colours.background) {
-        return false;
-      }
+      const e2e::ColourPair colours{expected.colours.foreground, expected.colours.background};
+      if (!e2e::looksLike(screen.cell(row, column), unicodeOf(expected.glyph), colours)) return false;
     }
   }
   return true;

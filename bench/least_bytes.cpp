@@ -29,8 +29,14 @@ struct BeforeCell {
 
 using Row = std::array<BeforeCell, benchColumns>;
 
-bool satisfies(const BeforeCell& before, const PictureCell& after) {
-  return before.shiftedBlank ? after.glyph == U' ' : before.cell == after;
+// Where the terminal erases in the background in force, a blank is made
+// exactly by its background: its foreground shows nowhere.
+bool satisfies(const BeforeCell& before, const PictureCell& after, bool blankByBackground) {
+  if (before.shiftedBlank) return after.glyph == U' ';
+  if (blankByBackground && after.glyph == U' ') {
+    return before.cell.glyph == U' ' && before.cell.background == after.background;
+  }
+  return before.cell == after;
 }
 
 struct RowShift {
@@ -42,17 +48,18 @@ struct RowShift {
 // The shift of one row that leaves the fewest bytes to write, none when
 // that is cheapest.
 RowShift bestShift(const Row& before, const PictureCell* after, const TerminalStrings& terminal) {
+  const bool bce = terminal.backgroundColourErase();
   const auto leftToWrite = [&](const Row& row) {
     std::size_t bytes = 0;
     for (int column = 0; column < benchColumns; ++column) {
-      if (!satisfies(row[column], after[column])) bytes += glyphBytes(after[column].glyph);
+      if (!satisfies(row[column], after[column], bce)) bytes += glyphBytes(after[column].glyph);
     }
     return bytes;
   };
   RowShift best{0, 0, before};
   std::size_t bestTotal = leftToWrite(before);
   int first = 0;
-  while (first < benchColumns && satisfies(before[first], after[first])) ++first;
+  while (first < benchColumns && satisfies(before[first], after[first], bce)) ++first;
   for (int count = 1; first < benchColumns && count <= benchColumns - first; ++count) {
     for (const bool inserting : {true, false}) {
       Row shifted = before;
@@ -83,7 +90,7 @@ class Search {
  public:
   // With `shifting`, each row's best shift is taken as the way to draw it.
   Search(const Picture& before, const Picture& after, const TerminalStrings& terminal, bool shifting)
-      : after_(after), t_(terminal) {
+      : after_(after), t_(terminal), blankByBackground_(terminal.backgroundColourErase()) {
     for (int row = 0; row < benchRows; ++row) {
       Row cells;
       for (int column = 0; column < benchColumns; ++column) {
@@ -101,13 +108,20 @@ class Search {
     nextNeeded_[end] = end;
     nextStopAfter_[end] = end;
     for (int index = end - 1; index >= 0; --index) {
-      nextNeeded_[index] = satisfies(before_[index], after.cells[index]) ? nextNeeded_[index + 1] : index;
+      nextNeeded_[index] =
+          satisfies(before_[index], after.cells[index], blankByBackground_) ? nextNeeded_[index + 1] : index;
       nextStopAfter_[index] = stop_[index + 1] ? index + 1 : nextStopAfter_[index + 1];
     }
   }
 
   std::size_t run(Position start, std::optional<PictureCell> pen) {
     const int startPen = pen ? penOf(*pen) : -1;
+    // Every foreground with every background: a blank may keep the
+    // foreground in use and take only its background.
+    const std::vector<PictureCell> seen = pens_;
+    for (const PictureCell& foreground : seen) {
+      for (const PictureCell& background : seen) penOf({U' ', foreground.foreground, background.background});
+    }
     stride_ = pens_.size();
     cost_.assign(static_cast<std::size_t>(end + 1) * stride_ * 2, infinite);
     best_ = infinite;
@@ -146,8 +160,18 @@ class Search {
     if (b.foreground < 0 && b.background < 0 && (a.foreground != b.foreground || a.background != b.background)) {
       return t_.colour(true, -1);
     }
+    if (a.foreground != b.foreground && a.background != b.background) return t_.colours(b.foreground, b.background);
     return (a.foreground != b.foreground ? t_.colour(true, b.foreground) : 0) +
            (a.background != b.background ? t_.colour(false, b.background) : 0);
+  }
+  // The pens a cell may be drawn in from `pen`: its own, and for a blank
+  // that shows only its background, the foreground in use kept.
+  std::vector<int> pensFor(int index, int pen) const {
+    const PictureCell& cell = after_.cells[index];
+    const int own = penAt(index);
+    if (!blankByBackground_ || cell.glyph != U' ' || pens_[pen].foreground == pens_[own].foreground) return {own};
+    const auto kept = std::find(pens_.begin(), pens_.end(), PictureCell{U' ', pens_[pen].foreground, cell.background});
+    return {own, static_cast<int>(kept - pens_.begin())};
   }
   std::size_t& at(int index, int pen, bool waiting) {
     return cost_[(static_cast<std::size_t>(index) * stride_ + pen) * 2 + (waiting ? 1 : 0)];
@@ -190,26 +214,34 @@ class Search {
   // for a printable ASCII character, the one kind that emulators answering
   // to xterm's name, tmux among them, all repeat.
   void writeRuns(int index, int pen, std::size_t cost) {
+    for (const int newPen : pensFor(index, pen)) writeRuns(index, pen, newPen, cost);
+  }
+  void writeRuns(int index, int pen, int newPen, std::size_t cost) {
     const PictureCell& glyph = after_.cells[index];
-    const int newPen = penAt(index);
     const std::size_t first = cost + penChange(pen, newPen) + glyphBytes(glyph.glyph);
     arrive(index + 1, newPen, lastColumn(index), first);
     if (glyph.glyph < U' ' || glyph.glyph >= U'\x7F') return;
     for (int last = index + 1; last < rowStartOf(index) + benchColumns; ++last) {
-      if (after_.cells[last] != glyph || stop_[last]) break;
+      if (!alike(after_.cells[last], glyph) || stop_[last]) break;
       arrive(last + 1, newPen, lastColumn(last), first + t_.repeatTail(last - index));
     }
+  }
+  // Cells a run may cover, written or erased alike.
+  bool alike(const PictureCell& cell, const PictureCell& run) const {
+    return satisfies({run, false}, cell, blankByBackground_);
   }
 
   // Blanks from `index` on erased in the pen's background; the cursor
   // stays, so a move to the next cell to change follows.
   void eraseRuns(int index, int pen, std::size_t cost) {
-    const int newPen = penAt(index);
+    for (const int newPen : pensFor(index, pen)) eraseRuns(index, pen, newPen, cost);
+  }
+  void eraseRuns(int index, int pen, int newPen, std::size_t cost) {
     const PictureCell blank{U' ', pens_[newPen].foreground, pens_[newPen].background};
     const std::size_t start = cost + penChange(pen, newPen);
     const int rowEnd = rowStartOf(index) + benchColumns;
     for (int last = index; last < rowEnd; ++last) {
-      if (after_.cells[last] != blank || (last > index && stop_[last])) break;
+      if (!alike(after_.cells[last], blank) || (last > index && stop_[last])) break;
       const int count = last - index + 1;
       const std::size_t erased =
           start + (last == rowEnd - 1 ? std::min(t_.eraseCells(count), t_.eraseToEnd()) : t_.eraseCells(count));
@@ -225,6 +257,7 @@ class Search {
 
   const Picture& after_;
   const TerminalStrings& t_;
+  bool blankByBackground_;
   std::array<BeforeCell, cellCount> before_{};
   std::array<bool, cellCount + 1> stop_{};
   std::array<std::size_t, benchRows> shiftBytes_{};
@@ -299,9 +332,8 @@ std::size_t leastBytesToDraw(const Picture& picture, const TerminalStrings& term
     Picture cleared;
     cleared.cells.fill(colours);
     cleared.cursor = {1, 1};
-    const std::size_t setting = colours.foreground < 0 ? terminal.colour(true, -1)
-                                                       : terminal.colour(true, colours.foreground) +
-                                                             terminal.colour(false, colours.background);
+    const std::size_t setting =
+        colours.foreground < 0 ? terminal.colour(true, -1) : terminal.colours(colours.foreground, colours.background);
     least = std::min(least, setting + terminal.clear() + leastBytesToChange(cleared, picture, terminal, colours));
   }
   return least;

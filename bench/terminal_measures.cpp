@@ -90,16 +90,20 @@ std::string pastedLine(std::size_t length) {
 }
 
 // One key's bytes, once the screen has settled, beside the least that
-// turns the screen before it into the screen after it.
+// turns the screen before it, in the colours then in force, into the
+// screen after it.
 Figure editFigure(Session& session, const char* measure, std::string_view keys, Position cursorAfter,
                   const TerminalStrings& terminal, std::chrono::milliseconds quiet = quietAfterKey) {
   const Picture before = pictureOf(session.screen);
+  const e2e::ColourPair pen = session.screen.penColours();
   const e2e::CursorShape shapeBefore = session.screen.cursorShape();
   session.program.type(keys);
   const std::string bytes = session.readUntilQuiet(quiet);
   expectCursorAt(session, cursorAfter, measure);
   if (session.screen.cursorShape() != shapeBefore) throw std::runtime_error(std::string("the cursor changed its shape at ") + measure);
-  return bytesFigure(measure, bytes.size(), leastBytesToChange(before, pictureOf(session.screen), terminal));
+  return bytesFigure(measure, bytes.size(),
+                     leastBytesToChange(before, pictureOf(session.screen), terminal,
+                                        PictureCell{U' ', pen.foreground, pen.background}));
 }
 
 }  // namespace
@@ -122,7 +126,9 @@ std::vector<Figure> lineEditingBytes(const Setup& setup) {
   session.readUntil([&] { return screenShows(session.screen, model); }, "form");
   std::vector<Figure> figures;
 
-  for (char c : std::string("abcdefghij")) {
+  // The pen the form left drawn last is not the line's.
+  figures.push_back(editFigure(session, "edit: the first key after the form", "a", lineOnePosition(1), terminal));
+  for (char c : std::string("bcdefghij")) {
     session.program.type(std::string(1, c));
     session.readUntilQuiet(quietAfterKey);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 // Last: its capability macros would rename ordinary words after it.
 #include <term.h>
@@ -31,7 +32,14 @@ std::size_t lengthOf(const std::string& text, Parameters... parameters) {
 
 std::size_t times(std::size_t once, int count) { return once >= unusable ? unusable : once * count; }
 
-// By a count, or the one-step form repeated, whichever is shorter.
+std::string filledIn(const std::string& text, int parameter) {
+  const char* filled = text.empty() ? nullptr : tiparm(text.c_str(), parameter);
+  return filled == nullptr ? std::string() : filled;
+}
+
+// By a count, or the one-step form repeated, whichever is shorter. A count
+// of 1 of an ECMA-48 cursor move, insert, delete or erase may be left out:
+// 1 is its default.
 template <typename Array>
 void fillByCount(Array& lengths, const char* byCount, const char* oneStep) {
   const std::string counted = capability(byCount);
@@ -40,6 +48,17 @@ void fillByCount(Array& lengths, const char* byCount, const char* oneStep) {
   for (int count = 1; count < static_cast<int>(lengths.size()); ++count) {
     lengths[count] = std::min(lengthOf(counted, count), times(step, count));
   }
+  const std::string once = filledIn(counted, 1);
+  if (once.size() == 4 && once.starts_with("\x1b[1") && std::string_view("ABCD@PX").find(once[3]) != std::string::npos) {
+    lengths[1] = std::min<std::size_t>(lengths[1], 3);
+  }
+}
+
+// The SGR parameters of a colour string, empty where it is no SGR.
+std::string sgrParameters(const std::string& filled) {
+  if (filled.size() < 4 || !filled.starts_with("\x1b[") || filled.back() != 'm') return {};
+  const std::string parameters = filled.substr(2, filled.size() - 3);
+  return parameters.find_first_not_of("0123456789;") == std::string::npos ? parameters : std::string();
 }
 
 }  // namespace
@@ -74,6 +93,16 @@ TerminalStrings::TerminalStrings(const std::string& terminalType) {
   for (int index = 0; index < 16; ++index) {
     foreground_[index] = lengthOf(setaf, index);
     background_[index] = lengthOf(setab, index);
+  }
+  // Both colours in one SGR: its introducer and final once, a semicolon between.
+  for (int foreground = 0; foreground < 16; ++foreground) {
+    const std::string first = sgrParameters(filledIn(setaf, foreground));
+    for (int background = 0; background < 16; ++background) {
+      const std::string second = sgrParameters(filledIn(setab, background));
+      const std::size_t apart = std::min(foreground_[foreground] + background_[background], unusable);
+      bothColours_[foreground][background] =
+          first.empty() || second.empty() ? apart : std::min(apart, first.size() + second.size() + 4);
+    }
   }
   const std::string ss = capability("Ss");
   for (int style = 0; style < 10; ++style) cursorStyle_[style] = lengthOf(ss, style);
@@ -112,6 +141,13 @@ std::size_t TerminalStrings::moveAfterRow(int row, Position to) const {
 std::size_t TerminalStrings::colour(bool foreground, int index) const {
   if (index < 0 || index >= 16) return defaultColours_;
   return foreground ? foreground_[index] : background_[index];
+}
+
+std::size_t TerminalStrings::colours(int foreground, int background) const {
+  if (foreground < 0 || foreground >= 16 || background < 0 || background >= 16) {
+    return std::min(colour(true, foreground) + colour(false, background), unusable);
+  }
+  return bothColours_[foreground][background];
 }
 
 }  // namespace quimbrel::bench

@@ -35,6 +35,8 @@ class TerminalStrings {
   // Setting the foreground or the background (an index 0..15, or -1 for
   // the terminal's own colours, which resets both).
   std::size_t colour(bool foreground, int index) const;
+  // Both at once: one SGR where both strings are SGRs.
+  std::size_t colours(int foreground, int background) const;
   std::size_t clear() const { return clear_; }
   std::size_t cursorStyle(int style) const { return style >= 0 && style < 10 ? cursorStyle_[style] : unusable; }
   // The bytes after the glyph itself that repeat it `times` more (rep).
@@ -60,6 +62,7 @@ class TerminalStrings {
   ByCount toColumn_{}, toRow_{}, right_{}, left_{}, up_{}, down_{};
   ByCount repeat_{}, erase_{}, insert_{}, delete_{};
   std::array<std::size_t, 16> foreground_{}, background_{};
+  std::array<std::array<std::size_t, 16>, 16> bothColours_{};
   std::array<std::size_t, 10> cursorStyle_{};
   std::size_t carriageReturn_ = unusable, home_ = unusable, defaultColours_ = unusable;
   std::size_t clear_ = unusable, eraseToEnd_ = unusable;

@@ -1,5 +1,6 @@
 #include "terminal/counted_strings.h"
 
+#include "terminal/control_sequences.h"
 #include "terminal/terminal_capabilities.h"
 
 namespace quimbrel {
@@ -18,7 +19,7 @@ const std::string& ByCount::operator()(int count) {
 // The one-cell form is filled in once, not for every count.
 std::function<std::string(int)> countedString(const std::string& withCount, const std::string* once) {
   return [&withCount, single = once != nullptr ? expanded(*once) : std::string()](int count) {
-    std::string best = expanded(withCount, count);
+    std::string best = count == 1 ? withDefaultCount(expanded(withCount, count)) : expanded(withCount, count);
     if (!single.empty() && (best.empty() || single.size() * static_cast<std::size_t>(count) < best.size())) {
       best.clear();
       for (int i = 0; i < count; ++i) best += single;

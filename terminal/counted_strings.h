@@ -26,7 +26,8 @@ class ByCount {
 // These refer to the capability strings rather than copy them: whoever
 // holds both is never copied.
 
-// A string with a count, or the one-cell form repeated, whichever is shorter.
+// A string with a count (a count of 1 left to its default where it may), or
+// the one-cell form repeated, whichever is shorter.
 std::function<std::string(int)> countedString(const std::string& withCount, const std::string* once = nullptr);
 // A string with one parameter.
 std::function<std::string(int)> filledIn(const std::string& capability);

@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "terminal/control_sequences.h"
+
 namespace quimbrel {
 namespace {
 
@@ -166,8 +168,10 @@ int FrameRenderer::visibleRows() const { return std::min(rows_, screenRows - top
 // The black screen every repaint starts from, whatever the terminal's own
 // colours: a larger terminal shows the form at its top left on black.
 void FrameRenderer::startOver(std::string& out) {
-  resetPen(out);
-  switchPen(out, penFor(Cell{}));
+  std::string pen;
+  resetPen(pen);
+  switchPen(pen, penFor(Cell{}));
+  out += joinedSgrs(pen);
   out += expanded(capabilities_.clearScreen);
   if (capabilities_.clearScreen.empty()) {
     cursor_.reset();
@@ -270,21 +274,21 @@ int FrameRenderer::drawRun(std::string& out, Position from, int last, std::span<
   const std::size_t repeatedBytes = repeat.empty() ? unusable : glyph.size() + repeat.size();
   if (erased < std::min(repeatedBytes, written)) {
     moveCursor(out, from);
-    switchPen(out, penFor(cell));
+    switchPen(out, penToDraw(cell));
     out += erase.bytes;
     std::fill(shown.begin() + (from.column - 1), erase.toRowEnd ? shown.end() : shown.begin() + last, cell);
     return erase.toRowEnd ? width : last;
   }
   if (repeatedBytes < written) {
     moveForGlyph(out, from);
-    switchPen(out, penFor(cell));
+    switchPen(out, penToDraw(cell));
     out += glyph;
     out += repeat;
     std::fill(shown.begin() + (from.column - 1), shown.begin() + last, cell);
     passGlyphs({from.row, last});
     return last;
   }
-  const Pen pen = penFor(cell);
+  const Pen pen = penToDraw(cell);
   for (int column = from.column; column <= last; ++column) {
     Cell& shownCell = shown[static_cast<std::size_t>(column - 1)];
     if (sameCell(shownCell, cell)) continue;
@@ -382,7 +386,7 @@ std::optional<std::string> FrameRenderer::rewriteUpTo(Position from, Position to
   std::string bytes;
   for (int column = from.column; column < to.column; ++column) {
     const Cell& cell = shown_[static_cast<std::size_t>((to.row - 1) * screenColumns + (column - 1))];
-    if (cell == unknownCell || penFor(cell) != *pen_) return std::nullopt;
+    if (cell == unknownCell || penToDraw(cell) != *pen_) return std::nullopt;
     bytes += glyphs_[cell.glyph].bytes;
   }
   return bytes;
@@ -407,26 +411,43 @@ FrameRenderer::Pen FrameRenderer::penFor(const Cell& cell) const {
   return pen;
 }
 
+// A blank shows only its background: where the terminal erases in the
+// background in force, the pen in use serves with that background alone.
+FrameRenderer::Pen FrameRenderer::penToDraw(const Cell& cell) const {
+  Pen pen = penFor(cell);
+  if (!erasable(cell) || !pen_ || pen_->bold || pen_->reverse || pen_->lineDrawing) return pen;
+  Pen kept = *pen_;
+  kept.background = pen.background;
+  return kept;
+}
+
+// The attributes one after another, where the terminal reads them as ECMA-48
+// SGRs joined into one.
 void FrameRenderer::switchPen(std::string& out, const Pen& pen) {
   if (pen_ == pen) return;
+  std::string change;
   // Attributes are only ever switched off all together.
-  if (!pen_ || (pen_->bold && !pen.bold) || (pen_->reverse && !pen.reverse)) resetPen(out);
+  if (!pen_ || (pen_->bold && !pen.bold) || (pen_->reverse && !pen.reverse)) resetPen(change);
   const Pen now = *pen_;
-  if (pen.bold && !now.bold) out += expanded(capabilities_.enterBold);
-  if (pen.reverse && !now.reverse) out += expanded(capabilities_.enterReverse);
-  if (pen.foreground != now.foreground) out += foreground_(pen.foreground);
-  if (pen.background != now.background) out += background_(pen.background);
+  if (pen.bold && !now.bold) change += expanded(capabilities_.enterBold);
+  if (pen.reverse && !now.reverse) change += expanded(capabilities_.enterReverse);
+  if (pen.foreground != now.foreground) change += foreground_(pen.foreground);
+  if (pen.background != now.background) change += background_(pen.background);
   if (pen.lineDrawing != now.lineDrawing) {
-    out += expanded(pen.lineDrawing ? capabilities_.enterLineDrawing : capabilities_.exitLineDrawing);
+    change += expanded(pen.lineDrawing ? capabilities_.enterLineDrawing : capabilities_.exitLineDrawing);
   }
+  out += joinedSgrs(change);
   pen_ = pen;
 }
 
 // sgr0 leaves the line-drawing set alone on some terminals, so it is left
-// explicitly, and also when nobody knows whether it is in use.
+// explicitly, and also when nobody knows whether it is in use; not twice
+// where sgr0 leaves it itself.
 void FrameRenderer::resetPen(std::string& out) {
-  if (!pen_ || pen_->lineDrawing) out += expanded(capabilities_.exitLineDrawing);
-  out += expanded(capabilities_.exitAttributes);
+  const std::string reset = expanded(capabilities_.exitAttributes);
+  const std::string leave = expanded(capabilities_.exitLineDrawing);
+  if ((!pen_ || pen_->lineDrawing) && reset.find(leave) == std::string::npos) out += leave;
+  out += reset;
   pen_ = Pen{};
 }
 

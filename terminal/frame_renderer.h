@@ -97,6 +97,7 @@ class FrameRenderer {
   void resetPen(std::string& out);
   void showCursorShape(std::string& out, CursorShape shape);
   Pen penFor(const Cell& cell) const;
+  Pen penToDraw(const Cell& cell) const;
   bool mayWrite(Position at) const;
   int firstRowShown(const TextConsole& model) const;
   int visibleRows() const;

@@ -107,7 +107,7 @@ std::string legendRow() {
       const ScreenCell cell = actual.cell(row, column);
       const ExpectedCell& wanted = expected.at(row, column);
       const char32_t glyph = unicodeOf(wanted.code);
-      if (cell.glyph == glyph && coloursShown(cell) == wanted.colours) continue;
+      if (looksLike(cell, glyph, wanted.colours)) continue;
       if (++count <= 12) {
         differences += "  row " + std::to_string(row) + " column " + std::to_string(column) + ": expected " +
                        hexOf(glyph) + " " + colourText(wanted.colours) + ", shows " + hexOf(cell.glyph) + " " +

@@ -12,6 +12,12 @@ ColourPair coloursShown(const ScreenCell& cell) {
   return {cell.foreground, cell.background};
 }
 
+bool looksLike(const ScreenCell& cell, char32_t glyph, ColourPair colours) {
+  const ColourPair shown = coloursShown(cell);
+  if (cell.glyph != glyph) return false;
+  return glyph == U' ' ? shown.background == colours.background : shown == colours;
+}
+
 std::string utf8Of(char32_t character) {
   const auto unit = [](char32_t bits) { return static_cast<char>(bits); };
   if (character < 0x80) return {unit(character)};
@@ -181,6 +187,15 @@ int VirtualScreen::cursorColumn() const {
   VTermPos position{};
   vterm_state_get_cursorpos(vterm_obtain_state(terminal_), &position);
   return position.col + 1;
+}
+
+ColourPair VirtualScreen::penColours() const {
+  const VTermState* state = vterm_obtain_state(terminal_);
+  VTermValue foreground{};
+  VTermValue background{};
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &foreground);
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &background);
+  return {paletteIndex(foreground.color, true), paletteIndex(background.color, false)};
 }
 
 ScreenSnapshot VirtualScreen::snapshot() const {

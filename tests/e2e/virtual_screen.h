@@ -35,6 +35,10 @@ struct ColourPair {
 // The colours the cell shows: reverse video swaps the two.
 ColourPair coloursShown(const ScreenCell& cell);
 
+// Whether the cell looks like `glyph` in `colours`: a blank shows only its
+// background.
+bool looksLike(const ScreenCell& cell, char32_t glyph, ColourPair colours);
+
 enum class CursorShape { Block, Underline, BarLeft, Unknown };
 
 // Everything a user sees at one moment, to tell whether anything changed.
@@ -86,6 +90,8 @@ class VirtualScreen {
   std::string text(int row, int column, int count) const;  // UTF-8 of `count` cells
   int cursorRow() const;
   int cursorColumn() const;
+  // The colours the next character written would take.
+  ColourPair penColours() const;
   bool cursorVisible() const { return cursorVisible_; }
   CursorShape cursorShape() const { return cursorShape_; }
   bool cursorBlinking() const { return cursorBlinking_; }

@@ -317,6 +317,29 @@ TEST(FrameRenderer, ACharacterTypedAtTheCursorCostsItsOwnBytes) {
   EXPECT_EQ(renderer.frame(model), "\u2588");
 }
 
+// On xterm: both colours in one SGR, the line-drawing set left once, the
+// one-cell insert without its count, and a blank repaired by its
+// background alone, the terminal erasing in the background in force.
+TEST(FrameRenderer, TerminalStringsInTheirShortestForms) {
+  TextConsole model;
+  drawForm(model);
+  Screen screen(xterm());
+  const std::string form = screen.present(model);
+  EXPECT_EQ(form.find("\x1b(B"), form.rfind("\x1b(B"));
+  model.writeChar('a');
+  EXPECT_EQ(screen.present(model), "\x1b[30;47ma");
+  const std::string line = longLine(200);
+  showLine(model, line, 0, 200);
+  screen.present(model);
+  showLine(model, "x" + line, 0, 1);
+  const std::string insert = screen.present(model);
+  EXPECT_NE(insert.find("\x1b[@"), std::string::npos);
+  EXPECT_EQ(insert.find("\x1b[1@"), std::string::npos);
+  // Row 12's last body cell pushed out to column 76, in the pen of the text.
+  EXPECT_NE(insert.find("\x1b[76G\x1b[40m "), std::string::npos);
+  EXPECT_TRUE(showsModel(screen.terminal, model, screenRows, screenColumns));
+}
+
 TEST(FrameRenderer, AChangeElsewhereCostsAMoveThereThePenTheGlyphAndAMoveBack) {
   const TerminalCapabilities terminfo = xterm();
   TextConsole model;

@@ -65,9 +65,14 @@ inline std::string describe(const ShownCell& c) {
          " bg " + std::to_string(c.background) + (c.reverse ? " reverse" : "") + (c.bold ? " bold" : "");
 }
 
+// A blank shows only its background (its foreground in reverse video).
 inline bool sameCell(const ShownCell& shown, const ShownCell& expected) {
-  return shown.character == expected.character && shown.foreground == expected.foreground &&
-         shown.background == expected.background && shown.reverse == expected.reverse;
+  if (shown.character != expected.character || shown.reverse != expected.reverse) return false;
+  if (shown.character == U' ') {
+    return (shown.reverse ? shown.foreground : shown.background) ==
+           (expected.reverse ? expected.foreground : expected.background);
+  }
+  return shown.foreground == expected.foreground && shown.background == expected.background;
 }
 
 // After the terminal is given back: the model's rows down to `lowest`,
