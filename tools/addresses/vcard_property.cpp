@@ -15,6 +15,17 @@ std::string upper(std::string_view text) {
   return result;
 }
 
+// The first of those characters from `from` on, or the text's size:
+// find_first_of looks each character up with a call of its own.
+std::size_t firstOf(std::string_view text, std::size_t from, std::string_view characters) {
+  for (std::size_t at = from; at < text.size(); ++at) {
+    for (const char c : characters) {
+      if (text[at] == c) return at;
+    }
+  }
+  return text.size();
+}
+
 bool isName(std::string_view name) { return !name.empty() && std::all_of(name.begin(), name.end(), isNameCharacter); }
 
 // The values of one parameter from `at` (after its '='), up to the ';' or
@@ -29,7 +40,7 @@ bool parseValues(std::string_view line, std::size_t& at, std::vector<std::string
       value = line.substr(at + 1, close - at - 1);
       at = close + 1;
     }
-    const std::size_t end = std::min(line.find_first_of(",;:", at), line.size());
+    const std::size_t end = firstOf(line, at, ",;:");
     value += line.substr(at, end - at);
     values.push_back(std::move(value));
     at = end;
@@ -86,7 +97,7 @@ std::vector<std::string_view> splitUnescaped(std::string_view text, char separat
 }  // namespace
 
 std::optional<VcardProperty> parseProperty(std::string_view line) {
-  std::size_t at = std::min(line.find_first_of(";:"), line.size());
+  std::size_t at = firstOf(line, 0, ";:");
   std::string_view name = line.substr(0, at);
   if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
     if (!isName(name.substr(0, dot))) return std::nullopt;
@@ -96,7 +107,7 @@ std::optional<VcardProperty> parseProperty(std::string_view line) {
   VcardProperty property{.name = upper(name)};
   while (line[at] == ';') {
     const std::size_t nameStart = ++at;
-    at = std::min(line.find_first_of("=;:", at), line.size());
+    at = firstOf(line, at, "=;:");
     if (at == line.size()) return std::nullopt;
     const std::string parameter = upper(line.substr(nameStart, at - nameStart));
     std::vector<std::string> values;

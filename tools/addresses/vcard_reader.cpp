@@ -132,9 +132,8 @@ class VcardRecords : public RecordReader {
   VcardRecords(TextStream& text, const ReadOptions& options) : text_(text), options_(options) {}
 
   bool next(SourceRecord& record) override {
-    TextLine line;
-    while (nextLine(line)) {
-      if (take(line)) {
+    while (nextLine(line_)) {
+      if (take(line_)) {
         record = recordOf(card_, true);
         return true;
       }
@@ -150,35 +149,43 @@ class VcardRecords : public RecordReader {
 
  private:
   // One line as the file has it, without its line end; false at the end.
+  // Its bytes are taken from the stream in runs.
   bool physicalLine(TextLine& line) {
     line.text.clear();
     line.overlong = false;
-    int c = text_.get();
-    if (c < 0) return false;
+    std::string_view run = text_.ahead();
+    if (run.empty()) return false;
     line.number = ++lineNumber_;
-    for (; c >= 0 && c != '\r' && c != '\n'; c = text_.get()) {
-      if (line.text.size() < largestField) line.text += static_cast<char>(c);
-      else line.overlong = true;
+    for (;;) {
+      std::size_t length = 0;
+      while (length < run.size() && run[length] != '\r' && run[length] != '\n') ++length;
+      const std::size_t room = largestField - std::min(largestField, line.text.size());
+      line.text.append(run.substr(0, std::min(length, room)));
+      line.overlong = line.overlong || length > room;
+      text_.skip(length);
+      if (length < run.size()) break;
+      run = text_.ahead();
+      if (run.empty()) return true;
     }
-    if (c == '\r' && text_.peek() == '\n') text_.get();
+    if (text_.get() == '\r' && text_.peek() == '\n') text_.get();
     return true;
   }
 
-  // One unfolded line; false at the end.
+  // One unfolded line; false at the end. The two lines' room is kept from
+  // one line to the next.
   bool nextLine(TextLine& line) {
-    if (!ahead_ && !physicalLine(ahead_.emplace())) return false;
-    line = std::move(*ahead_);
-    ahead_.reset();
-    TextLine following;
-    while (physicalLine(following)) {
-      const bool continues = following.text.starts_with(' ') || following.text.starts_with('\t');
+    if (!haveAhead_ && !physicalLine(ahead_)) return false;
+    std::swap(line, ahead_);
+    haveAhead_ = false;
+    while (physicalLine(ahead_)) {
+      const bool continues = ahead_.text.starts_with(' ') || ahead_.text.starts_with('\t');
       if (!continues) {
-        ahead_ = std::move(following);
+        haveAhead_ = true;
         break;
       }
-      const std::string_view more = std::string_view(following.text).substr(1);
+      const std::string_view more = std::string_view(ahead_.text).substr(1);
       const std::size_t room = largestField - std::min(largestField, line.text.size());
-      line.overlong = line.overlong || following.overlong || more.size() > room;
+      line.overlong = line.overlong || ahead_.overlong || more.size() > room;
       line.text += more.substr(0, room);
     }
     return true;
@@ -230,7 +237,9 @@ class VcardRecords : public RecordReader {
 
   TextStream& text_;
   const ReadOptions& options_;
-  std::optional<TextLine> ahead_;
+  TextLine line_;   // the unfolded line at hand
+  TextLine ahead_;  // the physical line after it, when haveAhead_
+  bool haveAhead_ = false;
   std::size_t lineNumber_ = 0;
   int depth_ = 0;
   std::size_t cards_ = 0;
