@@ -31,17 +31,17 @@ std::string aimText(const Figure& figure) {
   return text;
 }
 
-// Figures below 10 (the start-up in milliseconds) with two decimals, so
-// that a tenth of a millisecond is not lost to the rounding.
-int decimalsOf(double value) { return value < 10 ? 2 : 1; }
+// Times in milliseconds with two decimals: the start-up takes fractions
+// of one, and a tenth of it is not to be lost to the rounding.
+int decimalsOf(const Figure& figure) { return figure.unit == "ms" ? 2 : 1; }
 
 void printRow(const Figure& figure) {
-  std::printf("%-44s %-5s %9.*f  %-6s %9.*f %5.2f  %-7s %-6s", figure.measure.c_str(), figure.unit.c_str(),
-              decimalsOf(figure.program), figure.program, figure.aimed.name.c_str(), decimalsOf(figure.aimed.value),
-              figure.aimed.value, figure.ratio(), aimText(figure).c_str(), figure.met() ? "met" : "MISSED");
+  const int decimals = decimalsOf(figure);
+  std::printf("%-44s %-5s %9.*f  %-6s %9.*f %5.2f  %-7s %-6s", figure.measure.c_str(), figure.unit.c_str(), decimals,
+              figure.program, figure.aimed.name.c_str(), decimals, figure.aimed.value, figure.ratio(),
+              aimText(figure).c_str(), figure.met() ? "met" : "MISSED");
   for (const Comparison& other : figure.others) {
-    std::printf("  %s %.*f (%.2f)", other.name.c_str(), decimalsOf(other.value), other.value,
-                other.ratio(figure.program));
+    std::printf("  %s %.*f (%.2f)", other.name.c_str(), decimals, other.value, other.ratio(figure.program));
   }
   std::printf("\n");
   std::fflush(stdout);
