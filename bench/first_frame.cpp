@@ -52,7 +52,7 @@ TextConsole firstFrameModel() {
   return keyboard.captured.value();
 }
 
-bool screenShows(const e2e::VirtualScreen& screen, const TextConsole& model) {
+bool screenShows(const testing::VirtualScreen& screen, const TextConsole& model) {
   if (!screen.cursorVisible() || screen.cursorRow() != model.cursorRow() ||
       screen.cursorColumn() != model.cursorColumn()) {
     return false;
@@ -60,8 +60,8 @@ bool screenShows(const e2e::VirtualScreen& screen, const TextConsole& model) {
   for (int row = 1; row <= screenRows; ++row) {
     for (int column = 1; column <= screenColumns; ++column) {
       const Cell& expected = model.cell(row, column);
-      const e2e::ColourPair colours{expected.colours.foreground, expected.colours.background};
-      if (!e2e::looksLike(screen.cell(row, column), unicodeOf(expected.glyph), colours)) return false;
+      const testing::ColourPair colours{expected.colours.foreground, expected.colours.background};
+      if (!testing::looksLike(screen.cell(row, column), unicodeOf(expected.glyph), colours)) return false;
     }
   }
   return true;

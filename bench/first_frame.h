@@ -3,7 +3,7 @@
 // waits for a key, and whether an emulated terminal shows exactly that.
 
 #include "console/text_console.h"
-#include "tests/e2e/virtual_screen.h"
+#include "tests/support/virtual_screen.h"
 
 namespace quimbrel::bench {
 
@@ -12,6 +12,6 @@ namespace quimbrel::bench {
 TextConsole firstFrameModel();
 
 // Every cell's glyph and colours, the cursor's place and its visibility.
-bool screenShows(const e2e::VirtualScreen& screen, const TextConsole& model);
+bool screenShows(const testing::VirtualScreen& screen, const TextConsole& model);
 
 }  // namespace quimbrel::bench

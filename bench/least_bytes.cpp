@@ -284,12 +284,12 @@ Picture pictureOf(const TextConsole& console) {
   return picture;
 }
 
-Picture pictureOf(const e2e::VirtualScreen& screen) {
+Picture pictureOf(const testing::VirtualScreen& screen) {
   Picture picture;
   for (int row = 1; row <= benchRows; ++row) {
     for (int column = 1; column <= benchColumns; ++column) {
-      const e2e::ScreenCell cell = screen.cell(row, column);
-      const e2e::ColourPair colours = e2e::coloursShown(cell);
+      const testing::ScreenCell cell = screen.cell(row, column);
+      const testing::ColourPair colours = testing::coloursShown(cell);
       picture.cells[indexOf({row, column})] = {cell.glyph, colours.foreground, colours.background};
     }
   }

@@ -9,7 +9,7 @@
 
 #include "bench/terminal_strings.h"
 #include "console/text_console.h"
-#include "tests/e2e/virtual_screen.h"
+#include "tests/support/virtual_screen.h"
 
 namespace quimbrel::bench {
 
@@ -26,7 +26,7 @@ struct Picture {
 };
 
 Picture pictureOf(const TextConsole& console);
-Picture pictureOf(const e2e::VirtualScreen& screen);
+Picture pictureOf(const testing::VirtualScreen& screen);
 
 std::size_t glyphBytes(char32_t glyph);  // in UTF-8
 

@@ -55,7 +55,7 @@ struct Session {
   }
 
   PtyProgram program;
-  e2e::VirtualScreen screen;
+  testing::VirtualScreen screen;
 };
 
 void expectCursorAt(const Session& session, Position at, const char* after) {
@@ -70,7 +70,7 @@ Position lineOnePosition(int index) {
   return {12 + cell / 80, 1 + cell % 80};
 }
 
-bool showsText(const e2e::VirtualScreen& screen, const std::string& text) {
+bool showsText(const testing::VirtualScreen& screen, const std::string& text) {
   for (int row = 1; row <= screen.rows(); ++row) {
     if (screen.rowText(row).find(text) != std::string::npos) return true;
   }
@@ -95,8 +95,8 @@ std::string pastedLine(std::size_t length) {
 Figure editFigure(Session& session, const char* measure, std::string_view keys, Position cursorAfter,
                   const TerminalStrings& terminal, std::chrono::milliseconds quiet = quietAfterKey) {
   const Picture before = pictureOf(session.screen);
-  const e2e::ColourPair pen = session.screen.penColours();
-  const e2e::CursorShape shapeBefore = session.screen.cursorShape();
+  const testing::ColourPair pen = session.screen.penColours();
+  const testing::CursorShape shapeBefore = session.screen.cursorShape();
   session.program.type(keys);
   const std::string bytes = session.readUntilQuiet(quiet);
   expectCursorAt(session, cursorAfter, measure);
@@ -168,7 +168,7 @@ std::vector<std::string> peerInputBox(const std::filesystem::path& peer) {
 // the complete form or the peer's input box.
 struct RestingFrame {
   std::string bytes;
-  e2e::ScreenSnapshot screen;
+  testing::ScreenSnapshot screen;
 };
 
 RestingFrame restingFrame(const Setup& setup, const std::vector<std::string>& command, const TextConsole* form) {
@@ -188,7 +188,7 @@ double startUpMilliseconds(const Setup& setup, const std::vector<std::string>& c
   PtyProgram program(launchOf(setup, command));
   const std::string bytes = program.readCount(frame.bytes.size(), patience);
   const double elapsed = Milliseconds(program.lastByteTime() - program.startTime()).count();
-  e2e::VirtualScreen screen(25, 80);
+  testing::VirtualScreen screen(25, 80);
   screen.feed(bytes);
   if (bytes.size() != frame.bytes.size() || screen.snapshot() != frame.screen) {
     throw std::runtime_error(command[0] + " drew another first frame than the one it rests on");

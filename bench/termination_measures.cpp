@@ -12,7 +12,7 @@
 
 #include "bench/measures.h"
 #include "bench/pty_program.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/print_servers.h"
 #include "tests/support/terminal_descriptions.h"
 
@@ -20,7 +20,7 @@ namespace quimbrel::bench {
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::PtySession;
+using testing::PtySession;
 
 bool showsText(const PtySession& s, const std::string& text) {
   for (int row = 1; row <= s.screen().rows(); ++row) {
@@ -35,13 +35,13 @@ void awaitText(PtySession& s, const std::string& text) {
 
 // What a run needs beside the program, set in its options (a server, a
 // variable), and kept as long as the run lasts.
-using RunNeeds = std::shared_ptr<void> (*)(e2e::LaunchOptions& options);
+using RunNeeds = std::shared_ptr<void> (*)(testing::LaunchOptions& options);
 
-std::shared_ptr<void> nothingMore(e2e::LaunchOptions&) { return nullptr; }
+std::shared_ptr<void> nothingMore(testing::LaunchOptions&) { return nullptr; }
 
 // An IPP printer that answers every request with a redirect, which the
 // print system's library sends again without end.
-std::shared_ptr<void> redirectingPrinter(e2e::LaunchOptions& options) {
+std::shared_ptr<void> redirectingPrinter(testing::LaunchOptions& options) {
   auto server = std::make_shared<testing::HostileIppServer>(testing::HostileIppServer::Answer::RedirectLoop);
   options.environment["LPT1"] = server->uri();
   return server;
@@ -50,7 +50,7 @@ std::shared_ptr<void> redirectingPrinter(e2e::LaunchOptions& options) {
 // A terminal description of the user's own whose cursor address asks for
 // a width of a billion (once 2.4 s of CPU a cursor move, with termination
 // ignored): the program still starting.
-std::shared_ptr<void> hostileDescription(e2e::LaunchOptions& options) {
+std::shared_ptr<void> hostileDescription(testing::LaunchOptions& options) {
   const std::filesystem::path folder = options.workingDirectory / "terminfo";
   testing::compileDescription(folder, "quimbrel-hostile", {"cup=\\E[%i%p1%999999999d;%p2%dH"});
   options.environment["TERMINFO"] = folder.string();
@@ -116,7 +116,7 @@ constexpr double exitBoundMs = 100.0;
 
 // One run: to the point, the signal, the end; what it took in ms.
 double timeToExit(const Setup& setup, const WaitingPoint& point, int signal) {
-  e2e::LaunchOptions options;
+  testing::LaunchOptions options;
   options.command = {setup.program.string()};
   options.workingDirectory = point.withSettings ? setup.directory : setup.directory / "without-settings";
   options.printerLineRaw = false;
@@ -125,7 +125,7 @@ double timeToExit(const Setup& setup, const WaitingPoint& point, int signal) {
   point.reach(s);
   const Clock::time_point sent = Clock::now();
   ::kill(s.pid(), signal);
-  const e2e::ExitStatus status = s.waitForExit(3s);
+  const testing::ExitStatus status = s.waitForExit(3s);
   const double took = Milliseconds(Clock::now() - sent).count();
   if (!status.exited || status.code != 0) throw std::runtime_error(std::string("no quiet end at ") + point.name);
   return took;

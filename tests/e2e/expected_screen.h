@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "virtual_screen.h"
+#include "tests/support/virtual_screen.h"
 
 namespace quimbrel::e2e {
+
+// The harness of tests/support/ (the pseudo-terminal, the emulator's
+// screen) by its own names.
+using namespace testing;
 
 inline constexpr ColourPair greyOnBlack{7, 0};
 inline constexpr ColourPair blackOnGrey{0, 7};

@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "pty_session.h"
 #include "tests/support/files.h"
+#include "tests/support/pty_session.h"
 
 namespace quimbrel::e2e {
+
+// The harness of tests/support/ (the pseudo-terminal, the emulator's
+// screen) by its own names.
+using namespace testing;
 
 class SessionTest : public ::testing::Test {
  protected:

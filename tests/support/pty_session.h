@@ -17,9 +17,9 @@
 #include <sys/types.h>
 #include <termios.h>
 
-#include "virtual_screen.h"
+#include "tests/support/virtual_screen.h"
 
-namespace quimbrel::e2e {
+namespace quimbrel::testing {
 
 using namespace std::chrono_literals;
 
@@ -230,4 +230,4 @@ std::string printable(std::string_view bytes);
 bool sameModes(const termios& a, const termios& b);
 std::string modeDifferences(const termios& a, const termios& b);
 
-}  // namespace quimbrel::e2e
+}  // namespace quimbrel::testing

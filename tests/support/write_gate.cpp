@@ -1,4 +1,4 @@
-#include "write_gate.h"
+#include "tests/support/write_gate.h"
 
 #include <array>
 #include <cerrno>
@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace quimbrel::e2e {
+namespace quimbrel::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -124,4 +124,4 @@ bool WriteGate::writesTo(int fd, const std::string& path) const {
   return length > 0 && path == std::string_view(target.data(), static_cast<std::size_t>(length));
 }
 
-}  // namespace quimbrel::e2e
+}  // namespace quimbrel::testing

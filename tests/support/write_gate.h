@@ -13,7 +13,7 @@
 
 #include <sys/types.h>
 
-namespace quimbrel::e2e {
+namespace quimbrel::testing {
 
 class WriteGate {
  public:
@@ -45,4 +45,4 @@ class WriteGate {
   bool attached_ = false;
 };
 
-}  // namespace quimbrel::e2e
+}  // namespace quimbrel::testing

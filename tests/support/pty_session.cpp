@@ -1,4 +1,4 @@
-#include "pty_session.h"
+#include "tests/support/pty_session.h"
 
 #include <array>
 #include <cerrno>
@@ -19,10 +19,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "write_gate.h"
 #include "tests/support/exec_arguments.h"
+#include "tests/support/write_gate.h"
 
-namespace quimbrel::e2e {
+namespace quimbrel::testing {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
@@ -118,7 +118,7 @@ void placeStream(int from, int stream) {
   if (plan.addressSpace) setrlimit(RLIMIT_AS, &*plan.addressSpace);
   if (plan.asOrdinaryUser) dropRootOverrides();
   execve(plan.argv[0], plan.argv.data(), plan.envp.data());
-  static constexpr char message[] = "e2e harness: cannot execute the program\n";
+  static constexpr char message[] = "pty harness: cannot execute the program\n";
   [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
   _exit(127);
 }
@@ -583,4 +583,4 @@ std::string modeDifferences(const termios& a, const termios& b) {
   return text;
 }
 
-}  // namespace quimbrel::e2e
+}  // namespace quimbrel::testing

@@ -12,7 +12,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace quimbrel::e2e {
+namespace quimbrel::testing {
 
 // A palette index 0..15 where the program chose an indexed colour.
 inline constexpr int defaultColour = -1;  // the terminal's own colour
@@ -121,4 +121,4 @@ class VirtualScreen {
 
 std::string utf8Of(char32_t character);
 
-}  // namespace quimbrel::e2e
+}  // namespace quimbrel::testing

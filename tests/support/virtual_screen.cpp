@@ -1,11 +1,11 @@
-#include "virtual_screen.h"
+#include "tests/support/virtual_screen.h"
 
 #include <stdexcept>
 #include <utility>
 
 #include <vterm.h>
 
-namespace quimbrel::e2e {
+namespace quimbrel::testing {
 
 ColourPair coloursShown(const ScreenCell& cell) {
   if (cell.reverse) return {cell.background, cell.foreground};
@@ -220,4 +220,4 @@ std::string VirtualScreen::dump() const {
   return text;
 }
 
-}  // namespace quimbrel::e2e
+}  // namespace quimbrel::testing
