@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "errors/cause.h"
@@ -90,6 +91,15 @@ std::unique_ptr<PrinterPort> printOne(const std::string& redirection, DocumentFo
   return port;
 }
 
+// The library reads HOME once a process, so every test of the program
+// has the one home folder, and the user's lpoptions are removed before
+// each: a queue of the same name on another test's server takes none.
+const std::string& userHome() {
+  static const TempDir home("quimbrel-paths-home");
+  std::filesystem::remove(std::filesystem::path(home.path()) / ".cups/lpoptions");
+  return home.path();
+}
+
 constexpr const char* pdfOnly = "application/pdf";
 constexpr const char* rasterOnly = "image/pwg-raster";
 
@@ -99,10 +109,9 @@ class EnvelopePaths : public ::testing::Test {
     ASSERT_EQ(server.failure(), "");
     ASSERT_EQ(pdfPrinter.failure(), "");
     ASSERT_EQ(rasterPrinter.failure(), "");
-    useServer(server.address(), home.path());
+    useServer(server.address(), userHome());
   }
 
-  TempDir home;
   PrivatePrintServer server;
   PrivateIppPrinter pdfPrinter{pdfOnly};
   PrivateIppPrinter rasterPrinter{rasterOnly};
@@ -265,12 +274,11 @@ TEST(EnvelopeMedia, APrinterThatCannotTakeTheEnvelopeGetsNothing) {
       "ATTR resolution pwg-raster-document-resolution-supported 300dpi\n"
       "ATTR keyword pwg-raster-document-type-supported sgray_8\n"});
   const PrivateIppPrinter noFormat("image/jpeg");
-  const TempDir home;
   PrivatePrintServer server;
   ASSERT_EQ(server.failure(), "");
   ASSERT_EQ(noEnvelope.failure(), "");
   ASSERT_TRUE(server.addDriverlessQueue("noenvelope", noEnvelope.uri()));
-  useServer(server.address(), home.path());
+  useServer(server.address(), userHome());
   const struct {
     const char* name;
     const PrivateIppPrinter& printer;
