@@ -96,9 +96,9 @@ CupsDestination::Endpoint CupsDestination::endpoint() const {
 // The addresses are looked up here, within the connect wait: the library's
 // own look-up has no bound and sits through termination signals. A local
 // socket (a path) needs none.
-http_t* CupsDestination::openConnection() {
+bool CupsDestination::openConnection() {
   const Endpoint server = endpoint();
-  if (server.host.empty()) return nullptr;
+  if (server.host.empty()) return false;
   const host::Clock::time_point deadline = host::Clock::now() + connectWait_;
   std::vector<http_addrlist_t> addresses;
   if (!server.host.starts_with('/')) {
@@ -106,19 +106,45 @@ http_t* CupsDestination::openConnection() {
     if (!found.first) {
       timedOut_ = found.timedOut;
       connectFailure_ = found.timedOut ? "the name look-up had no answer in time" : found.failure;
-      return nullptr;
+      return false;
     }
     for (const addrinfo* address = found.first.get(); address != nullptr; address = address->ai_next) {
       http_addrlist_t entry{};
       std::memcpy(&entry.addr, address->ai_addr, std::min<std::size_t>(address->ai_addrlen, sizeof entry.addr));
       addresses.push_back(entry);
     }
-    for (std::size_t i = 0; i + 1 < addresses.size(); ++i) addresses[i].next = &addresses[i + 1];
   }
+  const bool overTls = server.encryption == HTTP_ENCRYPTION_ALWAYS;
+  connection_ = connectPlainly(server, addresses, deadline);
+  if (connection_ == nullptr || !overTls) return connection_ != nullptr;
+  // The library connects again for the handshake, to every address at
+  // once; given the one that answered, it connects on the descriptor it
+  // closes, the one the watch is told of.
+  if (addresses.size() > 1) {
+    const std::vector<http_addrlist_t> answered = {{nullptr, *cups_->httpGetAddress(connection_)}};
+    cups_->httpClose(connection_);
+    connection_ = connectPlainly(server, answered, deadline);
+    if (connection_ == nullptr) return false;
+  }
+  return startTls();
+}
+
+// The TLS handshake (for ipps://) comes apart from the connect, as a call
+// of its own under the answer watch: the library's handshake waits through
+// termination signals.
+http_t* CupsDestination::connectPlainly(const Endpoint& server, std::vector<http_addrlist_t> addresses,
+                                        host::Clock::time_point deadline) {
+  for (std::size_t i = 0; i + 1 < addresses.size(); ++i) addresses[i].next = &addresses[i + 1];
+  const http_encryption_t encryption =
+      server.encryption == HTTP_ENCRYPTION_ALWAYS ? HTTP_ENCRYPTION_IF_REQUESTED : server.encryption;
   // The library copies the list.
   return cups_->httpConnect2(server.host.c_str(), server.port, addresses.empty() ? nullptr : addresses.data(),
-                             AF_UNSPEC, server.encryption, 1,
-                             millisecondsUntil(deadline), signals::connectCancelFlag());
+                             AF_UNSPEC, encryption, 1, millisecondsUntil(deadline), signals::connectCancelFlag());
+}
+
+bool CupsDestination::startTls() {
+  startAnswerWait();
+  return answeredInTime(cups_->httpEncryption(connection_, HTTP_ENCRYPTION_ALWAYS) == 0);
 }
 
 std::optional<CupsFailure> CupsDestination::connect() {
@@ -129,8 +155,7 @@ std::optional<CupsFailure> CupsDestination::connect() {
     dest_ = cups_->cupsGetDestWithURI(nullptr, target_.name.c_str());
     if (dest_ == nullptr) return failureAt(Stage::Connect);
   }
-  connection_ = openConnection();
-  if (connection_ == nullptr) return failureAt(Stage::Connect);
+  if (!openConnection()) return failureAt(Stage::Connect);
   if (target_.kind == CupsTarget::Kind::Queue) {
     if (!serverAnswers()) return failureAt(Stage::Connect);
     startAnswerWait();
@@ -259,11 +284,10 @@ void CupsDestination::closeConnection() {
 // A termination request during the look-up ends the attempt.
 void CupsDestination::cancelUnfinishedJob() noexcept {
   try {
-    connection_ = openConnection();
+    if (!openConnection()) return;
   } catch (const QuietEnding&) {
     return;
   }
-  if (connection_ == nullptr) return;
   startAnswerWait();
   cups_->cupsCancelDestJob(connection_, dest_, unfinishedJob_);
   answeredInTime(true);

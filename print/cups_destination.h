@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <vector>
 
 #include <cups/cups.h>
 
@@ -87,7 +88,11 @@ class CupsDestination {
   std::vector<int> rasterResolutions() const;
   std::optional<MediaSize> mediaOfSize(int width, int length) const;
   std::optional<MediaSize> namedMedia() const;
-  http_t* openConnection();
+  // Into connection_; false when it could not be made.
+  bool openConnection();
+  http_t* connectPlainly(const Endpoint& server, std::vector<http_addrlist_t> addresses,
+                         host::Clock::time_point deadline);
+  bool startTls();
   bool serverAnswers();
   CupsFailure failureAt(Stage stage);
   std::string failureWords() const;

@@ -17,8 +17,8 @@ namespace quimbrel {
   X(cupsFindDestSupported) X(cupsFreeDests) X(cupsFreeOptions) X(cupsGetDestMediaBySize)                  \
   X(cupsGetDestMediaDefault) X(cupsGetDestWithURI) X(cupsGetNamedDest) X(cupsGetOption)                  \
   X(cupsLastError) X(cupsLastErrorString)                                                                 \
-  X(cupsServer) X(cupsSetPasswordCB2) X(cupsStartDestDocument) X(cupsWriteRequestData) X(httpClose) X(httpConnect2) X(httpError) \
-  X(httpGetFd) X(httpSeparateURI) X(httpGetStatus) X(ippDelete) X(ippGetCount) X(ippGetResolution)        \
+  X(cupsServer) X(cupsSetPasswordCB2) X(cupsStartDestDocument) X(cupsWriteRequestData) X(httpClose) X(httpConnect2) X(httpEncryption) X(httpError) \
+  X(httpGetAddress) X(httpGetFd) X(httpSeparateURI) X(httpGetStatus) X(ippDelete) X(ippGetCount) X(ippGetResolution)        \
   X(ippGetString) X(ippNewRequest) X(ippPort) X(pwgMediaForLegacy) X(pwgMediaForPPD) X(pwgMediaForPWG)
 
 struct CupsLibrary {

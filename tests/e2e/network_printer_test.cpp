@@ -267,8 +267,18 @@ struct BlockingPoint {
   // server), a connection to a printer that never answers, a print server
   // that takes the connection and never answers a request, or an IPP
   // printer that answers every request with a redirect (301 to a closed
-  // port, 307 to another port), which the library sends again without end.
-  enum class Kind { NameLookUp, PrintServerNameLookUp, Connect, PrintServerAnswer, RedirectLoop, RedirectElsewhere } kind;
+  // port, 307 to another port), which the library sends again without end,
+  // or an ipps:// printer that takes the connection and never answers the
+  // TLS handshake.
+  enum class Kind {
+    NameLookUp,
+    PrintServerNameLookUp,
+    Connect,
+    PrintServerAnswer,
+    RedirectLoop,
+    RedirectElsewhere,
+    TlsHandshake
+  } kind;
 };
 
 struct SignalCase {
@@ -299,8 +309,9 @@ TEST_P(BlockedSignalTest, EndsTheProgramQuietly) {
   if (nameLookUp && !mountNamespacesAvailable()) GTEST_SKIP() << "no mount namespace of its own can be made here";
   const bool printServer = c.point.kind == BlockingPoint::Kind::PrintServerAnswer ||
                            c.point.kind == BlockingPoint::Kind::PrintServerNameLookUp;
-  const testing::LocalListener silent(printServer ? testing::LocalListener::Queue::Open
-                                                  : testing::LocalListener::Queue::Full);
+  const bool tls = c.point.kind == BlockingPoint::Kind::TlsHandshake;
+  const testing::LocalListener silent(printServer || tls ? testing::LocalListener::Queue::Open
+                                                         : testing::LocalListener::Queue::Full);
   LaunchOptions options = programOptions();
   options.environment["LPT1"] = "socket://" + silent.address();
   if (nameLookUp) options = withHangingNameLookUp(options, directory());
@@ -310,6 +321,7 @@ TEST_P(BlockedSignalTest, EndsTheProgramQuietly) {
         nameLookUp ? "print-server-behind-a-silent-name-server:631" : silent.address();
     options.environment["HOME"] = directory().string();
   }
+  if (tls) options.environment["LPT1"] = "ipps://" + silent.address() + "/ipp/print";
   std::optional<testing::HostileIppServer> redirecting;
   if (c.point.kind == BlockingPoint::Kind::RedirectLoop || c.point.kind == BlockingPoint::Kind::RedirectElsewhere) {
     redirecting.emplace(c.point.kind == BlockingPoint::Kind::RedirectLoop
@@ -340,6 +352,7 @@ const BlockingPoint printServer{"PrintServerAnswer", BlockingPoint::Kind::PrintS
 const BlockingPoint printServerLookUp{"PrintServerNameLookUp", BlockingPoint::Kind::PrintServerNameLookUp};
 const BlockingPoint redirectLoop{"RedirectLoop", BlockingPoint::Kind::RedirectLoop};
 const BlockingPoint redirectElsewhere{"RedirectElsewhere", BlockingPoint::Kind::RedirectElsewhere};
+const BlockingPoint tlsHandshake{"TlsHandshake", BlockingPoint::Kind::TlsHandshake};
 
 INSTANTIATE_TEST_SUITE_P(Network, BlockedSignalTest,
                          ::testing::Values(SignalCase{lookUp, SIGTERM}, SignalCase{lookUp, SIGHUP},
@@ -349,7 +362,8 @@ INSTANTIATE_TEST_SUITE_P(Network, BlockedSignalTest,
                                            SignalCase{printServer, SIGQUIT}, SignalCase{printServerLookUp, SIGTERM},
                                            SignalCase{printServerLookUp, SIGHUP}, SignalCase{printServerLookUp, SIGQUIT},
                                            SignalCase{redirectLoop, SIGTERM}, SignalCase{redirectLoop, SIGHUP},
-                                           SignalCase{redirectLoop, SIGQUIT}, SignalCase{redirectElsewhere, SIGTERM}),
+                                           SignalCase{redirectLoop, SIGQUIT}, SignalCase{redirectElsewhere, SIGTERM},
+                                           SignalCase{tlsHandshake, SIGTERM}, SignalCase{tlsHandshake, SIGHUP}),
                          [](const auto& info) {
                            return info.param.point.name + ::sigabbrev_np(info.param.signal);
                          });

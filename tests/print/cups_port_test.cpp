@@ -177,6 +177,21 @@ TEST(CupsQueue, TheLocalServersOwnLoginNeedsNoPassword) {
   EXPECT_EQ(printer.jobs(1, arrivalWait), std::vector<std::string>{testing::jobBytes(settings, firstAddress)});
 }
 
+// Over TLS the handshake is a step of its own after the connect, to the
+// address that answered ("localhost" has two); the envelope arrives as
+// over plain IPP. The library keeps the printer's certificate under HOME.
+TEST(CupsPrinter, AnIppsPrinterGetsTheEnvelopeOverTls) {
+  const PrivateIppPrinter ippPrinter;
+  ASSERT_EQ(ippPrinter.failure(), "");
+  const testing::TempDir home;
+  const testing::ScopedVariable homeFolder("HOME", home.path().c_str());
+  const Outcome outcome = printRunOnNewThread({CupsTarget::Kind::Printer, ippPrinter.secureUri()}, 30s);
+  ASSERT_FALSE(outcome.failure) << outcome.words();
+  const std::vector<testing::KeptDocument> documents = ippPrinter.documents(1, arrivalWait);
+  ASSERT_EQ(documents.size(), 1u);
+  EXPECT_EQ(documents[0].bytes, testing::jobBytes(settings, firstAddress));
+}
+
 // The envelope is PCL, to a printer that lists it in either case (IPP
 // compares MIME types without regard to case), under the printer's own
 // spelling of it.

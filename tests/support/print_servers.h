@@ -174,6 +174,8 @@ class PrivateIppPrinter {
 
   const std::string& failure() const { return failure_; }
   std::string uri() const { return "ipp://localhost:" + std::to_string(port_) + "/ipp/print"; }
+  // The same printer over TLS, on the same port.
+  std::string secureUri() const { return "ipps://localhost:" + std::to_string(port_) + "/ipp/print"; }
   // The documents kept whole so far, oldest first, after waiting (at most
   // `wait`) until there are at least `count`.
   std::vector<KeptDocument> documents(std::size_t count, std::chrono::milliseconds wait) const;
