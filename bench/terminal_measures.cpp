@@ -96,7 +96,7 @@ Figure editFigure(Session& session, const char* measure, std::string_view keys, 
                   const TerminalStrings& terminal, std::chrono::milliseconds quiet = quietAfterKey) {
   const Picture before = pictureOf(session.screen);
   const testing::ColourPair pen = session.screen.penColours();
-  const testing::CursorShape shapeBefore = session.screen.cursorShape();
+  const testing::ShownCursor shapeBefore = session.screen.cursorShape();
   session.program.type(keys);
   const std::string bytes = session.readUntilQuiet(quiet);
   expectCursorAt(session, cursorAfter, measure);

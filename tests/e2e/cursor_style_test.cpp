@@ -25,21 +25,21 @@ struct StyleCase {
   std::string styleAtStart;  // DECSCUSR, in the terminal before the program reads anything
   Answer answer;
   bool settingsMissing;  // the end at the key prompt, whose pause drops the keys typed so far
-  CursorShape shape;  // at the end
+  ShownCursor shape;  // at the end
   bool blinking;
   friend void PrintTo(const StyleCase& c, std::ostream* out) { *out << c.name; }
 };
 
 // xterm-256color's normal cursor (Se) is a steady block.
 const StyleCase styleCases[] = {
-    {"BlinkingBarAnsweredAtOnce", "\x1b[5 q", Answer::AtOnce, false, CursorShape::BarLeft, true},
-    {"SteadyUnderlineAnsweredAtOnce", "\x1b[4 q", Answer::AtOnce, false, CursorShape::Underline, false},
-    {"BlinkingBlockAnsweredAtOnce", "\x1b[1 q", Answer::AtOnce, false, CursorShape::Block, true},
-    {"SteadyBarAnsweredWhileTyping", "\x1b[6 q", Answer::WhileTyping, false, CursorShape::BarLeft, false},
-    {"BlinkingUnderlineAnsweredDuringTheEnd", "\x1b[3 q", Answer::DuringTheEnd, false, CursorShape::Underline, true},
-    {"NoAnswer", "\x1b[5 q", Answer::Never, false, CursorShape::Block, false},
-    {"SteadyUnderlineAnsweredBeforeTheKeyPrompt", "\x1b[4 q", Answer::AtOnce, true, CursorShape::Underline, false},
-    {"NoAnswerAtTheKeyPrompt", "\x1b[4 q", Answer::Never, true, CursorShape::Block, false},
+    {"BlinkingBarAnsweredAtOnce", "\x1b[5 q", Answer::AtOnce, false, ShownCursor::BarLeft, true},
+    {"SteadyUnderlineAnsweredAtOnce", "\x1b[4 q", Answer::AtOnce, false, ShownCursor::Underline, false},
+    {"BlinkingBlockAnsweredAtOnce", "\x1b[1 q", Answer::AtOnce, false, ShownCursor::Block, true},
+    {"SteadyBarAnsweredWhileTyping", "\x1b[6 q", Answer::WhileTyping, false, ShownCursor::BarLeft, false},
+    {"BlinkingUnderlineAnsweredDuringTheEnd", "\x1b[3 q", Answer::DuringTheEnd, false, ShownCursor::Underline, true},
+    {"NoAnswer", "\x1b[5 q", Answer::Never, false, ShownCursor::Block, false},
+    {"SteadyUnderlineAnsweredBeforeTheKeyPrompt", "\x1b[4 q", Answer::AtOnce, true, ShownCursor::Underline, false},
+    {"NoAnswerAtTheKeyPrompt", "\x1b[4 q", Answer::Never, true, ShownCursor::Block, false},
 };
 
 class CursorStyleTest : public ProgramTest, public ::testing::WithParamInterface<StyleCase> {

@@ -83,7 +83,7 @@ TEST_F(DialogueTest, NAtAnotherEnvelopeLeavesABlackScreenAndTheTerminalAsFound) 
   EXPECT_TRUE(s.screen().cursorVisible());
   EXPECT_EQ(s.screen().cursorRow(), 1);
   EXPECT_EQ(s.screen().cursorColumn(), 1);
-  EXPECT_EQ(s.screen().cursorShape(), CursorShape::Block);  // the emulator's shape at the start
+  EXPECT_EQ(s.screen().cursorShape(), ShownCursor::Block);  // the emulator's shape at the start
   EXPECT_FALSE(s.screen().altScreenEverEntered());
   EXPECT_EQ(modeDifferences(s.modesAtStart(), s.modesNow()), "");
   // The close sends nothing.

@@ -39,7 +39,7 @@ TEST_F(HarnessTest, ReadsGlyphsColoursAndCursorStateOfEveryCell) {
   EXPECT_EQ(screen.cursorRow(), 3);
   EXPECT_EQ(screen.cursorColumn(), 6);
   EXPECT_FALSE(screen.cursorVisible());
-  EXPECT_EQ(screen.cursorShape(), CursorShape::Underline);
+  EXPECT_EQ(screen.cursorShape(), ShownCursor::Underline);
   EXPECT_EQ(screen.bells(), 2);
   EXPECT_FALSE(screen.altScreenEverEntered());
 
@@ -64,7 +64,7 @@ TEST_F(HarnessTest, AnEmulatorOfOnlyAsciiRepeatsIgnoresTheRestAsTmuxDoes) {
   for (const auto& [repeats, shown] : {std::pair{Repeats::AnyCharacter, "\u2588\u2588\u2588\u2588xxxx"},
                                        std::pair{Repeats::OnlyAscii, "\u2588xxx    "}}) {
     for (const std::size_t cut : {bytes.size(), std::size_t{1}, std::size_t{5}}) {
-      VirtualScreen screen(1, 8, repeats);
+      VirtualScreen screen(1, 8, {.repeats = repeats});
       for (std::size_t at = 0; at < bytes.size(); at += cut) screen.feed(std::string_view(bytes).substr(at, cut));
       EXPECT_EQ(screen.rowText(1), shown) << "fed " << cut << " bytes at a time";
     }

@@ -184,22 +184,22 @@ INSTANTIATE_TEST_SUITE_P(Terminals, LongLineTest, ::testing::Values("xterm-256co
 TEST_F(LineEditorTest, TheCursorShapeTellsTheMode) {
   PtySession& s = startProgram();
   const VirtualScreen& screen = s.screen();
-  EXPECT_EQ(screen.cursorShape(), CursorShape::Underline);
+  EXPECT_EQ(screen.cursorShape(), ShownCursor::Underline);
   press(s, keys::insert);
-  EXPECT_EQ(screen.cursorShape(), CursorShape::Block);
+  EXPECT_EQ(screen.cursorShape(), ShownCursor::Block);
   press(s, "ab");
-  EXPECT_EQ(screen.cursorShape(), CursorShape::Block);
+  EXPECT_EQ(screen.cursorShape(), ShownCursor::Block);
   press(s, keys::left);
-  EXPECT_EQ(screen.cursorShape(), CursorShape::Underline);
+  EXPECT_EQ(screen.cursorShape(), ShownCursor::Underline);
   press(s, keys::insert);
   press(s, keys::insert);
-  EXPECT_EQ(screen.cursorShape(), CursorShape::Underline);
+  EXPECT_EQ(screen.cursorShape(), ShownCursor::Underline);
   EXPECT_TRUE(screen.cursorVisible());
   // Every line starts in overtype mode.
   press(s, keys::insert);
   press(s, keys::enter);
   EXPECT_TRUE(awaitsLine(screen, 2));
-  EXPECT_EQ(screen.cursorShape(), CursorShape::Underline);
+  EXPECT_EQ(screen.cursorShape(), ShownCursor::Underline);
 }
 
 // The legend is written in the colours in force and blanked in them; the

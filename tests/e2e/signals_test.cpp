@@ -34,7 +34,7 @@ class SignalTest : public ProgramTest {
     EXPECT_TRUE(s.screen().cursorVisible());
     EXPECT_EQ(s.screen().cursorRow(), 12);
     EXPECT_EQ(s.screen().cursorColumn(), 37);
-    EXPECT_EQ(s.screen().cursorShape(), CursorShape::Underline);
+    EXPECT_EQ(s.screen().cursorShape(), ShownCursor::Underline);
   }
 
   // The entry goes on where it was: the rest of the address, Y, and the
@@ -114,7 +114,7 @@ TEST_F(SignalTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   s.waitQuiet();
   EXPECT_EQ(modeDifferences(s.modesAtStart(), s.modesNow()), "");
   EXPECT_TRUE(s.screen().cursorVisible());
-  EXPECT_EQ(s.screen().cursorShape(), CursorShape::Block);  // the emulator's shape at the start
+  EXPECT_EQ(s.screen().cursorShape(), ShownCursor::Block);  // the emulator's shape at the start
   expectCleanLine(s);
   EXPECT_EQ(s.screen().cursorRow(), 24);
 

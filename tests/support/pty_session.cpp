@@ -213,7 +213,7 @@ void PtySession::openTerminal(const LaunchOptions& options) {
   keepFromChildren(terminalSlave_);
   makeNonBlocking(terminalMaster_);
   if (tcgetattr(terminalSlave_, &modesAtStart_) != 0) fail("tcgetattr");
-  screen_ = std::make_unique<VirtualScreen>(options.rows, options.columns, options.repeats);
+  screen_ = std::make_unique<VirtualScreen>(options.rows, options.columns, Emulation{.repeats = options.repeats});
   // Answers to the program's status queries go back as a terminal's would.
   repliesHeld_ = options.repliesHeld;
   screen_->onReply([this](std::string_view reply) {

@@ -37,12 +37,12 @@ int paletteIndex(const VTermColor& colour, bool isForeground) {
   return otherColour;
 }
 
-CursorShape shapeOf(int value) {
+ShownCursor shapeOf(int value) {
   switch (value) {
-    case VTERM_PROP_CURSORSHAPE_BLOCK: return CursorShape::Block;
-    case VTERM_PROP_CURSORSHAPE_UNDERLINE: return CursorShape::Underline;
-    case VTERM_PROP_CURSORSHAPE_BAR_LEFT: return CursorShape::BarLeft;
-    default: return CursorShape::Unknown;
+    case VTERM_PROP_CURSORSHAPE_BLOCK: return ShownCursor::Block;
+    case VTERM_PROP_CURSORSHAPE_UNDERLINE: return ShownCursor::Underline;
+    case VTERM_PROP_CURSORSHAPE_BAR_LEFT: return ShownCursor::BarLeft;
+    default: return ShownCursor::Unknown;
   }
 }
 
@@ -65,6 +65,10 @@ struct VirtualScreenCallbacks {
     ++static_cast<VirtualScreen*>(user)->bells_;
     return 1;
   }
+  static int scrolled(int, const VTermScreenCell*, void* user) {
+    ++static_cast<VirtualScreen*>(user)->scrolledLines_;
+    return 1;
+  }
   static void output(const char* bytes, std::size_t length, void* user) {
     auto& screen = *static_cast<VirtualScreen*>(user);
     if (screen.reply_) screen.reply_(std::string_view(bytes, length));
@@ -80,7 +84,7 @@ const VTermScreenCallbacks screenCallbacks = {
     &VirtualScreenCallbacks::settermprop,
     &VirtualScreenCallbacks::bell,
     nullptr,  // resize
-    nullptr,  // sb_pushline
+    &VirtualScreenCallbacks::scrolled,  // sb_pushline
     nullptr,  // sb_popline
 };
 
@@ -120,11 +124,11 @@ std::string AsciiRepeatFilter::pass(std::string_view bytes) {
   return passed;
 }
 
-VirtualScreen::VirtualScreen(int rows, int columns, Repeats repeats)
+VirtualScreen::VirtualScreen(int rows, int columns, Emulation emulation)
     : rows_(rows), columns_(columns), terminal_(vterm_new(rows, columns)) {
-  if (repeats == Repeats::OnlyAscii) repeatFilter_.emplace();
+  if (emulation.repeats == Repeats::OnlyAscii) repeatFilter_.emplace();
   if (terminal_ == nullptr) throw std::runtime_error("vterm_new failed");
-  vterm_set_utf8(terminal_, 1);
+  vterm_set_utf8(terminal_, emulation.utf8 ? 1 : 0);
   vterm_output_set_callback(terminal_, &VirtualScreenCallbacks::output, this);
   screen_ = vterm_obtain_screen(terminal_);
   // Without its own buffer libvterm would not report the switch at all.
@@ -132,6 +136,7 @@ VirtualScreen::VirtualScreen(int rows, int columns, Repeats repeats)
   vterm_screen_set_callbacks(screen_, &screenCallbacks, this);
   vterm_screen_reset(screen_, 1);
   altScreenEntered_ = false;
+  scrolledLines_ = 0;
 }
 
 VirtualScreen::~VirtualScreen() { vterm_free(terminal_); }
@@ -151,6 +156,7 @@ void VirtualScreen::resize(int rows, int columns) {
   vterm_screen_flush_damage(screen_);
   rows_ = rows;
   columns_ = columns;
+  scrolledLines_ = 0;
 }
 
 void VirtualScreen::onReply(std::function<void(std::string_view)> reply) { reply_ = std::move(reply); }
@@ -166,6 +172,7 @@ ScreenCell VirtualScreen::cell(int row, int column) const {
   cell.foreground = paletteIndex(raw.fg, true);
   cell.background = paletteIndex(raw.bg, false);
   cell.reverse = raw.attrs.reverse != 0;
+  cell.bold = raw.attrs.bold != 0;
   return cell;
 }
 

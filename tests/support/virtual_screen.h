@@ -1,7 +1,8 @@
 #pragma once
-// A terminal emulator that the tests read back: every byte a program sends
-// to its terminal goes in, and the cells, the cursor and the terminal
-// properties come out as a user would see them.
+// A terminal emulator that the tests read back: every byte a program or a
+// renderer sends to its terminal goes in, and the cells, the cursor, the
+// bells, the scrolls and the terminal properties come out as a user would
+// see them.
 
 #include <functional>
 #include <optional>
@@ -23,6 +24,7 @@ struct ScreenCell {
   int foreground = defaultColour;
   int background = defaultColour;
   bool reverse = false;
+  bool bold = false;
   friend bool operator==(const ScreenCell&, const ScreenCell&) = default;
 };
 
@@ -39,7 +41,8 @@ ColourPair coloursShown(const ScreenCell& cell);
 // background.
 bool looksLike(const ScreenCell& cell, char32_t glyph, ColourPair colours);
 
-enum class CursorShape { Block, Underline, BarLeft, Unknown };
+// The shape of the emulator's cursor.
+enum class ShownCursor { Block, Underline, BarLeft, Unknown };
 
 // Everything a user sees at one moment, to tell whether anything changed.
 struct ScreenSnapshot {
@@ -54,6 +57,12 @@ struct ScreenSnapshot {
 // every character, or only printable ASCII, as tmux and other emulators
 // that answer to xterm's name do.
 enum class Repeats { AnyCharacter, OnlyAscii };
+
+// What kind of terminal the emulator plays.
+struct Emulation {
+  bool utf8 = true;  // false: a byte a character, as in an 8-bit locale
+  Repeats repeats = Repeats::AnyCharacter;
+};
 
 // Drops the REP sequences an emulator of Repeats::OnlyAscii ignores: those
 // that do not directly follow a printable ASCII character.
@@ -70,13 +79,14 @@ class AsciiRepeatFilter {
 
 class VirtualScreen {
  public:
-  VirtualScreen(int rows, int columns, Repeats repeats = Repeats::AnyCharacter);
+  VirtualScreen(int rows, int columns, Emulation emulation = {});
   ~VirtualScreen();
   VirtualScreen(const VirtualScreen&) = delete;
   VirtualScreen& operator=(const VirtualScreen&) = delete;
 
   void feed(std::string_view bytes);
-  // As a terminal window resized: what still fits stays.
+  // As a terminal window resized: what still fits stays, and rows lost
+  // at the top are the resize's, not a scroll of the output.
   void resize(int rows, int columns);
   // Where the terminal's own answers (to status queries) go.
   void onReply(std::function<void(std::string_view)> reply);
@@ -93,9 +103,12 @@ class VirtualScreen {
   // The colours the next character written would take.
   ColourPair penColours() const;
   bool cursorVisible() const { return cursorVisible_; }
-  CursorShape cursorShape() const { return cursorShape_; }
+  ShownCursor cursorShape() const { return cursorShape_; }
   bool cursorBlinking() const { return cursorBlinking_; }
   int bells() const { return bells_; }
+  // Rows scrolled off the top by the output since the start or the last
+  // resize.
+  int scrolledLines() const { return scrolledLines_; }
   bool altScreenEverEntered() const { return altScreenEntered_; }
 
   ScreenSnapshot snapshot() const;
@@ -113,9 +126,10 @@ class VirtualScreen {
   VTermScreen* screen_;
   std::function<void(std::string_view)> reply_;
   bool cursorVisible_ = true;
-  CursorShape cursorShape_ = CursorShape::Block;
+  ShownCursor cursorShape_ = ShownCursor::Block;
   bool cursorBlinking_ = true;
   int bells_ = 0;
+  int scrolledLines_ = 0;
   bool altScreenEntered_ = false;
 };
 

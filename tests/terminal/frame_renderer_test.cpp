@@ -26,7 +26,7 @@ TerminalCapabilities xterm() { return terminalType("xterm-256color"); }
 struct Screen {
   Screen(TerminalCapabilities capabilities, int rows = screenRows, int columns = screenColumns)
       : rows(rows), columns(columns), renderer(capabilities, rows, columns),
-        terminal(rows, columns, capabilities.utf8) {}
+        terminal(rows, columns, {.utf8 = capabilities.utf8}) {}
 
   std::string present(const TextConsole& model) {
     std::string bytes = renderer.frame(model);
@@ -37,18 +37,18 @@ struct Screen {
   int rows;
   int columns;
   FrameRenderer renderer;
-  VirtualTerminal terminal;
+  VirtualScreen terminal;
 };
 
 TEST(FrameRenderer, TheHarnessSeesAnAlternateScreenAndAScroll) {
   // The checks of showsModel could not fail if the emulator never reported these.
   const TerminalCapabilities terminfo = xterm();
-  VirtualTerminal terminal(screenRows, screenColumns);
+  VirtualScreen terminal(screenRows, screenColumns);
   terminal.feed("\x1b[?1049h\x1b[25;1H\r\n");
-  EXPECT_TRUE(terminal.alternateScreenUsed);
-  VirtualTerminal plain(screenRows, screenColumns);
+  EXPECT_TRUE(terminal.altScreenEverEntered());
+  VirtualScreen plain(screenRows, screenColumns);
   plain.feed("\x1b[25;1H\r\n");
-  EXPECT_EQ(plain.scrolledLines, 1);
+  EXPECT_EQ(plain.scrolledLines(), 1);
 }
 
 // The terminal keeps what it showed; only its cursor is hidden, once.
@@ -359,15 +359,15 @@ TEST(FrameRenderer, CursorShapesAndVisibility) {
   struct Expected {
     CursorShape shape;
     bool visible;
-    int emulatorShape;
+    ShownCursor emulatorShape;
   };
   const std::vector<Expected> sequence = {
-      {CursorShape::Hidden, false, VTERM_PROP_CURSORSHAPE_BLOCK},
-      {CursorShape::Underline, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
-      {CursorShape::LowerHalf, true, VTERM_PROP_CURSORSHAPE_BLOCK},
-      {CursorShape::Hidden, false, VTERM_PROP_CURSORSHAPE_BLOCK},
-      {CursorShape::LowerHalf, true, VTERM_PROP_CURSORSHAPE_BLOCK},
-      {CursorShape::Underline, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+      {CursorShape::Hidden, false, ShownCursor::Block},
+      {CursorShape::Underline, true, ShownCursor::Underline},
+      {CursorShape::LowerHalf, true, ShownCursor::Block},
+      {CursorShape::Hidden, false, ShownCursor::Block},
+      {CursorShape::LowerHalf, true, ShownCursor::Block},
+      {CursorShape::Underline, true, ShownCursor::Underline},
   };
   TextConsole model;
   drawForm(model);
@@ -375,9 +375,9 @@ TEST(FrameRenderer, CursorShapesAndVisibility) {
   for (const Expected& expected : sequence) {
     model.setCursorShape(expected.shape);
     screen.present(model);
-    EXPECT_EQ(screen.terminal.cursorVisible, expected.visible) << static_cast<int>(expected.shape);
+    EXPECT_EQ(screen.terminal.cursorVisible(), expected.visible) << static_cast<int>(expected.shape);
     if (expected.visible) {
-      EXPECT_EQ(screen.terminal.cursorShape, expected.emulatorShape);
+      EXPECT_EQ(screen.terminal.cursorShape(), expected.emulatorShape);
     }
   }
 }
@@ -393,9 +393,9 @@ TEST(FrameRenderer, WithoutCursorStylesTheTwoShapesAreTheNormalAndTheVeryVisible
   for (CursorShape shape : {CursorShape::Underline, CursorShape::LowerHalf, CursorShape::Underline}) {
     model.setCursorShape(shape);
     shown.push_back(screen.present(model));
-    EXPECT_TRUE(screen.terminal.cursorVisible);
+    EXPECT_TRUE(screen.terminal.cursorVisible());
     // This terminal's very visible cursor is its blinking one.
-    EXPECT_EQ(screen.terminal.cursorBlinking, shape == CursorShape::LowerHalf);
+    EXPECT_EQ(screen.terminal.cursorBlinking(), shape == CursorShape::LowerHalf);
   }
   EXPECT_NE(shown[1], shown[2]);
 }
@@ -406,16 +406,16 @@ TEST(FrameRenderer, OneBellForEachBellOfTheModel) {
   Screen screen(xterm());
   model.bell();
   screen.present(model);
-  EXPECT_EQ(screen.terminal.bells, 1);
+  EXPECT_EQ(screen.terminal.bells(), 1);
   model.bell();
   model.bell();
   model.bell();
   EXPECT_EQ(screen.present(model), "\a\a\a");
-  EXPECT_EQ(screen.terminal.bells, 4);
+  EXPECT_EQ(screen.terminal.bells(), 4);
   screen.present(model);
   screen.renderer.repaint(screenRows, screenColumns);
   screen.present(model);
-  EXPECT_EQ(screen.terminal.bells, 4);
+  EXPECT_EQ(screen.terminal.bells(), 4);
 }
 
 TEST(FrameRenderer, TerminalsOfOtherSizesShowWhatFits) {
@@ -452,10 +452,10 @@ TEST(FrameRenderer, TheBottomRightCellNeverScrollsTheTerminal) {
     writeAt(model, 25, 79, "yz");
     Screen screen(terminfo);
     screen.present(model);
-    EXPECT_EQ(screen.terminal.scrolledLines, 0);
-    EXPECT_EQ(screen.terminal.cell(1, 28).character, U'Q');
-    EXPECT_EQ(screen.terminal.cell(25, 79).character, U'y');
-    EXPECT_EQ(screen.terminal.cell(25, 80).character, wrapPending ? U'z' : U' ');
+    EXPECT_EQ(screen.terminal.scrolledLines(), 0);
+    EXPECT_EQ(screen.terminal.cell(1, 28).glyph, U'Q');
+    EXPECT_EQ(screen.terminal.cell(25, 79).glyph, U'y');
+    EXPECT_EQ(screen.terminal.cell(25, 80).glyph, wrapPending ? U'z' : U' ');
   }
 }
 
@@ -520,16 +520,16 @@ TEST(FrameRenderer, OutsideUtf8TheFormUsesLineDrawingOrAsciiAndBlocksAreSwappedB
     const std::string bytes = screen.present(model);
     EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; }));
     for (const Expected& e : cells) {
-      EXPECT_EQ(screen.terminal.cell(e.row, e.column).character,
+      EXPECT_EQ(screen.terminal.cell(e.row, e.column).glyph,
                 lineDrawing ? e.withLineDrawing : e.withoutLineDrawing)
           << e.row << "," << e.column << (lineDrawing ? " with" : " without") << " line drawing";
     }
     // The envelope body: blanks in light grey.
-    const ShownCell body = screen.terminal.cell(10, 3);
-    EXPECT_EQ(body.character, U' ');
+    const ScreenCell body = screen.terminal.cell(10, 3);
+    EXPECT_EQ(body.glyph, U' ');
     EXPECT_EQ(body.background, 7);
     // The text after the line-drawing glyphs is plain text again.
-    EXPECT_EQ(screen.terminal.cell(7, 64).character, U'I');
+    EXPECT_EQ(screen.terminal.cell(7, 64).glyph, U'I');
   }
 }
 
@@ -555,16 +555,16 @@ TEST(FrameRenderer, GivingBackResetsThePenAndLeavesACleanLineBelowTheForm) {
   drawForm(model);
   Screen screen(xterm());
   screen.present(model);
-  EXPECT_EQ(screen.terminal.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(screen.terminal.cursorShape(), ShownCursor::Underline);
   model.setCursorShape(CursorShape::Hidden);
   model.setColours(blackOnGrey);
   writeAt(model, 18, 5, "OK to Print Y/N");
   screen.present(model);
-  EXPECT_FALSE(screen.terminal.cursorVisible);
+  EXPECT_FALSE(screen.terminal.cursorVisible());
   screen.terminal.feed("\x1b[25;1Hleftover");  // below the form, from someone else
   screen.terminal.feed(screen.renderer.giveBack());
-  EXPECT_TRUE(screen.terminal.cursorVisible);
-  EXPECT_EQ(screen.terminal.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_TRUE(screen.terminal.cursorVisible());
+  EXPECT_EQ(screen.terminal.cursorShape(), ShownCursor::Block);
   EXPECT_TRUE(showsModelAboveACleanLine(screen.terminal, model, 23, screenRows, screenColumns));
   screen.terminal.feed("after");
   EXPECT_EQ(screen.terminal.cell(24, 1).foreground, -1);
@@ -573,7 +573,7 @@ TEST(FrameRenderer, GivingBackResetsThePenAndLeavesACleanLineBelowTheForm) {
   EXPECT_EQ(screen.renderer.giveBack(), "");
   screen.present(model);
   EXPECT_TRUE(showsModel(screen.terminal, model, screenRows, screenColumns));
-  EXPECT_FALSE(screen.terminal.cursorVisible);
+  EXPECT_FALSE(screen.terminal.cursorVisible());
 }
 
 // The clean line goes under the lowest row that shows anything: a light
@@ -615,7 +615,7 @@ TEST(FrameRenderer, TheCleanLineComesUnderTheLowestRowShowingAnything) {
     screen.terminal.feed(screen.renderer.giveBack(std::nullopt, c.left));
     EXPECT_EQ(screen.terminal.cursorRow(), c.cursorRowAfter) << c.name;
     EXPECT_EQ(screen.terminal.cursorColumn(), 1) << c.name;
-    EXPECT_EQ(screen.terminal.scrolledLines, c.scrolled) << c.name;
+    EXPECT_EQ(screen.terminal.scrolledLines(), c.scrolled) << c.name;
   }
 }
 
@@ -626,9 +626,9 @@ TEST(FrameRenderer, BeforeTheFirstDrawingOnlyTheCursorIsHidden) {
   Screen screen(xterm());
   screen.terminal.feed("\x1b[5;7H");
   screen.present(model);
-  EXPECT_FALSE(screen.terminal.cursorVisible);
+  EXPECT_FALSE(screen.terminal.cursorVisible());
   screen.terminal.feed(screen.renderer.giveBack());
-  EXPECT_TRUE(screen.terminal.cursorVisible);
+  EXPECT_TRUE(screen.terminal.cursorVisible());
   EXPECT_EQ(screen.terminal.cursorRow(), 5);
   EXPECT_EQ(screen.terminal.cursorColumn(), 7);
 }

@@ -11,7 +11,7 @@
 
 #include "console/cp437.h"
 #include "console/text_console.h"
-#include "virtual_terminal.h"
+#include "tests/support/virtual_screen.h"
 
 namespace quimbrel::testing {
 
@@ -54,37 +54,32 @@ inline void drawEveryGlyph(TextConsole& console) {
 enum class Video { Colour, Monochrome };
 
 // The model's cell as the emulator must show it on a UTF-8 terminal.
-inline ShownCell expectedCell(const Cell& cell, Video video) {
+inline ScreenCell expectedCell(const Cell& cell, Video video) {
   const char32_t character = unicodeOf(cell.glyph);
   if (video == Video::Monochrome) return {character, -1, -1, cell.colours.background != 0, false};
   return {character, cell.colours.foreground, cell.colours.background, false, false};
 }
 
-inline std::string describe(const ShownCell& c) {
-  return "U+" + std::to_string(static_cast<unsigned>(c.character)) + " fg " + std::to_string(c.foreground) +
+inline std::string describe(const ScreenCell& c) {
+  return "U+" + std::to_string(static_cast<unsigned>(c.glyph)) + " fg " + std::to_string(c.foreground) +
          " bg " + std::to_string(c.background) + (c.reverse ? " reverse" : "") + (c.bold ? " bold" : "");
 }
 
 // A blank shows only its background (its foreground in reverse video).
-inline bool sameCell(const ShownCell& shown, const ShownCell& expected) {
-  if (shown.character != expected.character || shown.reverse != expected.reverse) return false;
-  if (shown.character == U' ') {
-    return (shown.reverse ? shown.foreground : shown.background) ==
-           (expected.reverse ? expected.foreground : expected.background);
-  }
-  return shown.foreground == expected.foreground && shown.background == expected.background;
+inline bool sameCell(const ScreenCell& shown, const ScreenCell& expected) {
+  return shown.reverse == expected.reverse && looksLike(shown, expected.glyph, coloursShown(expected));
 }
 
 // After the terminal is given back: the model's rows down to `lowest`,
 // every row below erased for the shell, and the cursor at column 1 of the
 // first of them.
-inline ::testing::AssertionResult showsModelAboveACleanLine(const VirtualTerminal& terminal, const TextConsole& model,
+inline ::testing::AssertionResult showsModelAboveACleanLine(const VirtualScreen& terminal, const TextConsole& model,
                                                             int lowest, int rows, int columns) {
-  const ShownCell erased{U' ', -1, -1, false, false};
+  const ScreenCell erased{U' ', -1, -1, false, false};
   std::string mismatches;
   for (int row = 1; row <= rows && mismatches.size() < 400; ++row) {
     for (int column = 1; column <= std::min(columns, screenColumns); ++column) {
-      const ShownCell expected = row <= lowest ? expectedCell(model.cell(row, column), Video::Colour) : erased;
+      const ScreenCell expected = row <= lowest ? expectedCell(model.cell(row, column), Video::Colour) : erased;
       if (!sameCell(terminal.cell(row, column), expected)) {
         mismatches += "\n  row " + std::to_string(row) + " column " + std::to_string(column) + ": shows " +
                       describe(terminal.cell(row, column)) + ", expected " + describe(expected);
@@ -101,14 +96,14 @@ inline ::testing::AssertionResult showsModelAboveACleanLine(const VirtualTermina
 }
 
 // Every cell the terminal has room for, and the cursor.
-inline ::testing::AssertionResult showsModel(const VirtualTerminal& terminal, const TextConsole& model, int rows,
+inline ::testing::AssertionResult showsModel(const VirtualScreen& terminal, const TextConsole& model, int rows,
                                       int columns, Video video = Video::Colour) {
   std::string mismatches;
   int count = 0;
   for (int row = 1; row <= std::min(rows, screenRows); ++row) {
     for (int column = 1; column <= std::min(columns, screenColumns); ++column) {
-      const ShownCell shown = terminal.cell(row, column);
-      const ShownCell expected = expectedCell(model.cell(row, column), video);
+      const ScreenCell shown = terminal.cell(row, column);
+      const ScreenCell expected = expectedCell(model.cell(row, column), video);
       if (!sameCell(shown, expected) && ++count <= 5) {
         mismatches += "\n  row " + std::to_string(row) + " column " + std::to_string(column) + ": shows " +
                       describe(shown) + ", model " + describe(expected);
@@ -123,8 +118,8 @@ inline ::testing::AssertionResult showsModel(const VirtualTerminal& terminal, co
                   std::to_string(terminal.cursorColumn()) + ", model " + std::to_string(cursorRow) + "," +
                   std::to_string(cursorColumn);
   }
-  if (terminal.scrolledLines != 0) mismatches += "\n  the terminal scrolled";
-  if (terminal.alternateScreenUsed) mismatches += "\n  the alternate screen was used";
+  if (terminal.scrolledLines() != 0) mismatches += "\n  the terminal scrolled";
+  if (terminal.altScreenEverEntered()) mismatches += "\n  the alternate screen was used";
   if (mismatches.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << count << " cells differ" << mismatches;
 }

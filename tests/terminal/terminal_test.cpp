@@ -160,7 +160,7 @@ TEST(Terminal, RawModeWhileInUseAndTheModesAsFoundAfterwards) {
 
   drawForm(model);
   terminal->present();
-  VirtualTerminal screen(25, 80);
+  VirtualScreen screen(25, 80);
   const std::string frame = pty.drain();
   EXPECT_TRUE(frame.starts_with(cursorStyleQuestion));
   screen.feed(frame);
@@ -170,7 +170,7 @@ TEST(Terminal, RawModeWhileInUseAndTheModesAsFoundAfterwards) {
   terminal->giveBack();
   EXPECT_TRUE(sameModes(pty.modes(), found));
   screen.feed(pty.drain());
-  EXPECT_TRUE(screen.cursorVisible);
+  EXPECT_TRUE(screen.cursorVisible());
   // Below the instruction line, the form's lowest.
   EXPECT_EQ(screen.cursorRow(), 24);
   EXPECT_EQ(screen.cursorColumn(), 1);
@@ -245,7 +245,7 @@ TEST(Terminal, TheLocaleAndNoColorChooseTheGlyphsAndColours) {
     const char* locale;
     const char* noColour;
     char32_t stampBoxTop;  // row 6, column 64
-    ShownCell body;        // row 10, column 3
+    ScreenCell body;       // row 10, column 3
   };
   const ScopedVariable term("TERM", "xterm-256color");
   const std::vector<Case> cases = {
@@ -261,11 +261,11 @@ TEST(Terminal, TheLocaleAndNoColorChooseTheGlyphsAndColours) {
     auto terminal = Terminal::adopt(pty.openTerminalSide(), model);
     drawForm(model);
     terminal->present();
-    VirtualTerminal screen(25, 80, std::string_view(c.locale) != "C");
+    VirtualScreen screen(25, 80, {.utf8 = std::string_view(c.locale) != "C"});
     screen.feed(pty.drain());
-    const ShownCell body = screen.cell(10, 3);
-    EXPECT_EQ(screen.cell(6, 64).character, c.stampBoxTop) << c.locale;
-    EXPECT_EQ(body.character, c.body.character) << c.locale;
+    const ScreenCell body = screen.cell(10, 3);
+    EXPECT_EQ(screen.cell(6, 64).glyph, c.stampBoxTop) << c.locale;
+    EXPECT_EQ(body.glyph, c.body.glyph) << c.locale;
     EXPECT_EQ(body.foreground, c.body.foreground) << c.locale;
     EXPECT_EQ(body.background, c.body.background) << c.locale;
     EXPECT_EQ(screen.cell(6, 64).reverse, c.noColour != nullptr) << c.locale;
@@ -318,11 +318,11 @@ TEST(Terminal, ATypeWithoutAnEntryIsDrawnByTheBuiltInDescription) {
                       : "");
     drawForm(model);
     terminal->present();
-    VirtualTerminal screen(25, 80, true);
+    VirtualScreen screen(25, 80);
     screen.feed(pty.drain());
-    const ShownCell body = screen.cell(10, 3);
-    EXPECT_EQ(screen.cell(6, 64).character, U'\u2500') << term;
-    EXPECT_EQ(body.character, builtIn ? U'\u2588' : U' ') << term;
+    const ScreenCell body = screen.cell(10, 3);
+    EXPECT_EQ(screen.cell(6, 64).glyph, U'\u2500') << term;
+    EXPECT_EQ(body.glyph, builtIn ? U'\u2588' : U' ') << term;
   }
 }
 
@@ -357,19 +357,19 @@ TEST(Terminal, TheControllingTerminalOrNone) {
     return 0;
   });
   EXPECT_EQ(status, 0);
-  VirtualTerminal screen(25, 80);
+  VirtualScreen screen(25, 80);
   screen.feed(pty.drain());
   TextConsole model;
   drawForm(model);
   // Below the instruction line, the form's lowest, a clean line for the shell.
   EXPECT_TRUE(showsModelAboveACleanLine(screen, model, 23, 25, 80));
-  EXPECT_TRUE(screen.cursorVisible) << "given back at the end";
+  EXPECT_TRUE(screen.cursorVisible()) << "given back at the end";
 }
 
 TEST(Terminal, AResizeRepaintsAtTheNewSize) {
   const UsualEnvironment environment;
   PseudoTerminal pty(25, 80);
-  VirtualTerminal screen(25, 80);
+  VirtualScreen screen(25, 80);
   // The child tells when it has drawn, the parent when it has resized.
   int drawn[2];
   int resized[2];
@@ -415,7 +415,7 @@ TEST(Terminal, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
   const UsualEnvironment environment;
   PseudoTerminal pty(25, 80);
   const termios found = pty.modes();
-  VirtualTerminal screen(25, 80);
+  VirtualScreen screen(25, 80);
   TextConsole expected;
   drawForm(expected);
   expected.setCursorShape(CursorShape::Hidden);
@@ -440,14 +440,14 @@ TEST(Terminal, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
         if (!waitUntilStopped(child)) return;
         givenBackWhileStopped = sameModes(pty.modes(), found);
         screen.feed(pty.drain());
-        cursorShownWhileStopped = screen.cursorVisible;
+        cursorShownWhileStopped = screen.cursorVisible();
         screen.feed("\x1b[2J\x1b[Hthe shell was here");
         kill(child, SIGCONT);
         if (!waitUntilStopped(child)) return;
         rawAgain = (pty.modes().c_lflag & ICANON) == 0;
         screen.feed(pty.drain());
         EXPECT_TRUE(showsModel(screen, expected, 25, 80));
-        EXPECT_FALSE(screen.cursorVisible);
+        EXPECT_FALSE(screen.cursorVisible());
         kill(child, SIGCONT);
       });
   EXPECT_EQ(status, 0);
@@ -455,7 +455,7 @@ TEST(Terminal, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
   EXPECT_TRUE(cursorShownWhileStopped);
   EXPECT_TRUE(rawAgain);
   screen.feed(pty.drain());
-  EXPECT_TRUE(screen.cursorVisible) << "given back at the end";
+  EXPECT_TRUE(screen.cursorVisible()) << "given back at the end";
   EXPECT_TRUE(sameModes(pty.modes(), found));
 }
 
@@ -465,7 +465,7 @@ TEST(Terminal, AfterAStopFromOutsideTheContinueTakesTheTerminalAgain) {
   const UsualEnvironment environment;
   PseudoTerminal pty(25, 80);
   const termios found = pty.modes();
-  VirtualTerminal screen(25, 80);
+  VirtualScreen screen(25, 80);
   TextConsole expected;
   drawForm(expected);
   int drawn[2];
@@ -582,10 +582,10 @@ TEST(Terminal, AnAbnormalEndStillGivesTheTerminalBack) {
     EXPECT_EQ(status, 128 + c.signal) << c.name;
 #endif
     EXPECT_TRUE(sameModes(pty.modes(), found)) << c.name;
-    VirtualTerminal screen(25, 80);
+    VirtualScreen screen(25, 80);
     screen.feed(pty.drain());
-    EXPECT_TRUE(screen.cursorVisible) << c.name;
-    EXPECT_EQ(screen.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK) << c.name;
+    EXPECT_TRUE(screen.cursorVisible()) << c.name;
+    EXPECT_EQ(screen.cursorShape(), ShownCursor::Block) << c.name;
     EXPECT_EQ(screen.cursorColumn(), 1) << c.name;
     const int row = screen.cursorRow();
     screen.feed("x");
