@@ -8,20 +8,10 @@ namespace {
 // The header line is read ahead whole to find its separator.
 constexpr std::size_t longestHeaderLine = 1 << 20;
 
-bool endsLine(std::string_view text, std::size_t at) {
-  return text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
-}
-
 bool isSpace(int c) { return c == ' ' || c == '\t'; }
 bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
-
-std::size_t lineEndsIn(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) count += endsLine(text, at) ? 1 : 0;
-  return count;
-}
 
 char separatorOf(std::string_view text) {
   std::size_t commas = 0;

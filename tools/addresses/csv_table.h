@@ -61,7 +61,4 @@ class CsvRows {
   bool afterCr_ = false;
 };
 
-// The number of line ends (LF, CR LF or a lone CR) in a text.
-std::size_t lineEndsIn(std::string_view text);
-
 }  // namespace quimbrel::addresses

@@ -62,10 +62,4 @@ std::string encodeUtf8(std::u32string_view text) {
   return encoded;
 }
 
-std::string_view withoutByteOrderMark(std::string_view text) {
-  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-  if (text.starts_with(byteOrderMark)) text.remove_prefix(byteOrderMark.size());
-  return text;
-}
-
 }  // namespace quimbrel::addresses

@@ -12,8 +12,4 @@ std::optional<std::u32string> decodeUtf8(std::string_view text);
 
 std::string encodeUtf8(std::u32string_view text);
 
-// The text without the byte order mark that some editors and exports put
-// at the start of a UTF-8 file.
-std::string_view withoutByteOrderMark(std::string_view text);
-
 }  // namespace quimbrel::addresses
