@@ -180,9 +180,13 @@ TEST(AddressListCommand, EndsHugeFilesInBoundedMemory) {
       {"\"$2\" - < /dev/zero", 1, "quimbrel-addresses: standard input: line 1 holds a zero byte, which no text does\n"},
       // 2,000 envelopes, each 52 bytes and its number twice.
       {"\"$2\" big.csv > keys; echo $?; wc -c < keys; tail -c 2 keys", 0, "0\n117780\nYN"},
-      // From a pipe the list is kept in a temporary file for the second reading.
-      // The first 20 rows, the last cut inside its notes: 52 bytes each and
-      // their numbers twice.
+      // The keystrokes past 64 KiB wait in an unnamed file of TMPDIR; where
+      // there is none, nothing is written.
+      {"TMPDIR=/nonexistent \"$2\" big.csv > keys; echo $?; wc -c < keys", 0,
+       "quimbrel-addresses: big.csv: cannot keep the keystrokes until every record is checked: No such file or "
+       "directory\n1\n0\n"},
+      // The first 20 rows from a pipe, the last cut inside its notes: 52
+      // bytes each and their numbers twice.
       {"head -c 1000000 big.csv | \"$2\" - | wc -c", 0, "1100\n"},
       {"\"$2\" field.csv", 1,
        "quimbrel-addresses: field.csv: record 1 (line 2): the field of column \"Street\" is longer than 10240 bytes, "
