@@ -12,7 +12,7 @@ namespace quimbrel {
 
 // Every function of the library this program calls.
 #define QUIMBREL_CUPS_FUNCTIONS(X)                                                                        \
-  X(cupsAddOption) X(cupsCancelDestJob) X(cupsConnectDest) X(cupsCopyDestInfo)                           \
+  X(cupsAddOption) X(cupsCancelDestJob) X(cupsCopyDestInfo)                                             \
   X(cupsCreateDestJob) X(cupsDoRequest) X(cupsEncryption) X(cupsFinishDestDocument) X(cupsFreeDestInfo)   \
   X(cupsFindDestSupported) X(cupsFreeDests) X(cupsFreeOptions) X(cupsGetDestMediaBySize)                  \
   X(cupsGetDestMediaDefault) X(cupsGetDestWithURI) X(cupsGetNamedDest) X(cupsGetOption)                  \
