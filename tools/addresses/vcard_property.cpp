@@ -30,19 +30,18 @@ bool isName(std::string_view name) { return !name.empty() && std::all_of(name.be
 
 // The values of one parameter from `at` (after its '='), up to the ';' or
 // ':' that ends them; quoted ones may hold both. False when the line ends
-// inside them.
-bool parseValues(std::string_view line, std::size_t& at, std::vector<std::string>& values) {
+// inside them. Only gone over when `values` is nullptr.
+bool parseValues(std::string_view line, std::size_t& at, std::vector<std::string>* values) {
   for (;;) {
-    std::string value;
+    std::string_view quoted;
     if (at < line.size() && line[at] == '"') {
       const std::size_t close = line.find('"', at + 1);
       if (close == std::string_view::npos) return false;
-      value = line.substr(at + 1, close - at - 1);
+      quoted = line.substr(at + 1, close - at - 1);
       at = close + 1;
     }
     const std::size_t end = firstOf(line, at, ",;:");
-    value += line.substr(at, end - at);
-    values.push_back(std::move(value));
+    if (values != nullptr) values->push_back(std::string(quoted).append(line.substr(at, end - at)));
     at = end;
     if (at == line.size()) return false;
     if (line[at] != ',') return true;
@@ -78,25 +77,9 @@ std::string unescaped(std::string_view text) {
   return result;
 }
 
-// The pieces of a text between the `separator`s that no backslash escapes.
-std::vector<std::string_view> splitUnescaped(std::string_view text, char separator) {
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '\\') {
-      ++at;
-    } else if (text[at] == separator) {
-      pieces.push_back(text.substr(start, at - start));
-      start = at + 1;
-    }
-  }
-  pieces.push_back(text.substr(std::min(start, text.size())));
-  return pieces;
-}
-
 }  // namespace
 
-std::optional<VcardProperty> parseProperty(std::string_view line) {
+std::optional<VcardProperty> parseProperty(std::string_view line, bool withParameters) {
   std::size_t at = firstOf(line, 0, ";:");
   std::string_view name = line.substr(0, at);
   if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
@@ -109,6 +92,10 @@ std::optional<VcardProperty> parseProperty(std::string_view line) {
     const std::size_t nameStart = ++at;
     at = firstOf(line, at, "=;:");
     if (at == line.size()) return std::nullopt;
+    if (!withParameters) {
+      if (line[at] == '=' && !parseValues(line, ++at, nullptr)) return std::nullopt;
+      continue;
+    }
     const std::string parameter = upper(line.substr(nameStart, at - nameStart));
     std::vector<std::string> values;
     if (line[at] != '=') {
@@ -117,7 +104,7 @@ std::optional<VcardProperty> parseProperty(std::string_view line) {
       continue;
     }
     ++at;
-    if (!parseValues(line, at, values)) return std::nullopt;
+    if (!parseValues(line, at, &values)) return std::nullopt;
     if (parameter == "TYPE") addTypes(property.types, values);
     if (parameter == "PREF" && property.pref.empty()) property.pref = values.front();
   }
@@ -127,19 +114,33 @@ std::optional<VcardProperty> parseProperty(std::string_view line) {
 
 std::string textValue(std::string_view value) { return unescaped(value); }
 
+// One pass over the value: an item ends at a comma, a component at a
+// semicolon, neither when a backslash escapes it.
 std::vector<std::string> structuredValue(std::string_view value, std::string_view listSeparator) {
-  std::vector<std::string> components;
-  for (const std::string_view component : splitUnescaped(value, ';')) {
-    std::string joined;
-    for (const std::string_view item : splitUnescaped(component, ',')) {
-      const std::string text = unescaped(item);
-      const std::size_t first = text.find_first_not_of(" \t");
-      if (first == std::string::npos) continue;
-      const std::size_t last = text.find_last_not_of(" \t");
-      joined += (joined.empty() ? "" : std::string(listSeparator)) + text.substr(first, last + 1 - first);
+  std::vector<std::string> components(1);
+  std::string item;
+  const auto endItem = [&] {
+    std::string_view text = item;
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (!text.empty()) components.back().append(components.back().empty() ? "" : listSeparator).append(text);
+    item.clear();
+  };
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    const char c = value[at];
+    if (c == '\\' && at + 1 < value.size()) {
+      const char next = value[++at];
+      item += (next == 'n' || next == 'N') ? '\n' : next;
+    } else if (c == ',') {
+      endItem();
+    } else if (c == ';') {
+      endItem();
+      components.emplace_back();
+    } else {
+      item += c;
     }
-    components.push_back(std::move(joined));
   }
+  endItem();
   return components;
 }
 

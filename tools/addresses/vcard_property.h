@@ -18,7 +18,8 @@ struct VcardProperty {
 
 // nullopt when the line is no property: a name of letters, digits and
 // hyphens after at most one group, parameters, a colon outside quotes.
-std::optional<VcardProperty> parseProperty(std::string_view line);
+// Without `withParameters` the parameters are only checked, not kept.
+std::optional<VcardProperty> parseProperty(std::string_view line, bool withParameters);
 
 // A text value: \n and \N are line ends, \, \; and \\ the characters.
 std::string textValue(std::string_view value);

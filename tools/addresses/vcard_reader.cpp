@@ -24,6 +24,14 @@ bool isLine(std::string_view line, std::string_view name) {
   return trimmed(line.substr(name.size())).empty();
 }
 
+// ADR, [group.]ADR, followed by its parameters or value.
+bool isAddress(std::string_view line) {
+  const std::size_t end = std::min(line.find_first_of(";:"), line.size());
+  std::string_view name = line.substr(0, end);
+  if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  return name.size() == 3 && isLine(name, "ADR");
+}
+
 struct TextLine {
   std::string text;
   std::size_t number = 0;  // in the file, from 1
@@ -38,8 +46,8 @@ struct CardState {
   std::string problem{};
   std::optional<std::string> version{};
   std::optional<std::string> formattedName{};
-  std::optional<std::vector<std::string>> name{};
-  std::optional<std::vector<std::string>> organization{};
+  std::optional<std::string> name{};          // N and ORG as written: only the
+  std::optional<std::string> organization{};  // record made of the card reads them
   std::optional<std::vector<std::string>> address{};  // the chosen ADR's components
   int addressRank = 0;
 };
@@ -85,8 +93,8 @@ void considerAddress(CardState& card, const VcardProperty& property, AddressType
 void keep(CardState& card, const VcardProperty& property, AddressType type) {
   if (property.name == "VERSION" && !card.version) card.version = trimmed(textValue(property.value));
   if (property.name == "FN" && !card.formattedName) card.formattedName = trimmed(textValue(property.value));
-  if (property.name == "N" && !card.name) card.name = structuredValue(property.value, " ");
-  if (property.name == "ORG" && !card.organization) card.organization = structuredValue(property.value, ", ");
+  if (property.name == "N" && !card.name) card.name = property.value;
+  if (property.name == "ORG" && !card.organization) card.organization = property.value;
   if (property.name == "ADR") considerAddress(card, property, type);
 }
 
@@ -118,7 +126,7 @@ std::string badProblem(const CardState& card) {
 std::string nameOf(const CardState& card) {
   if (card.formattedName && !card.formattedName->empty()) return *card.formattedName;
   if (!card.name) return "";
-  const std::vector<std::string>& n = *card.name;
+  const std::vector<std::string> n = structuredValue(*card.name, " ");
   std::string name;
   for (const std::size_t part : {3, 1, 2, 0, 4}) {
     const std::string text = trimmed(component(n, part));
@@ -200,8 +208,9 @@ class VcardRecords : public RecordReader {
     }
     if (depth_ == 0) return false;
     if (isLine(line.text, "END:VCARD")) return --depth_ == 0;
-    if (depth_ > 1 || trimmed(line.text).empty()) return false;
-    const std::optional<VcardProperty> property = parseProperty(line.text);
+    if (depth_ > 1 || isBlank(line.text)) return false;
+    // Only an address's parameters (its type and preference) are wanted.
+    const std::optional<VcardProperty> property = parseProperty(line.text, isAddress(line.text));
     if (!property) {
       if (card_.badLine == 0) card_.badLine = line.number;
       return false;
@@ -228,7 +237,9 @@ class VcardRecords : public RecordReader {
     AddressParts parts = partsOf(*card.address);
     const std::string name = nameOf(card);
     parts.name = name;
-    const std::string_view organization = card.organization ? trimmedView(component(*card.organization, 0)) : "";
+    const std::vector<std::string> org =
+        card.organization ? structuredValue(*card.organization, ", ") : std::vector<std::string>();
+    const std::string_view organization = trimmedView(component(org, 0));
     // A company's own card names the company as FN as well.
     if (organization != trimmedView(name)) parts.organization = organization;
     record.lines = addressLines(parts, options_.home);
