@@ -197,6 +197,32 @@ TEST(PrinterPieces, LinesAppendedAreTheLinesWrittenInTheirPlace) {
   }
 }
 
+// Lines shorter than the room left are counted eight bytes at a time: a
+// control byte anywhere in them, in a whole word or in the bytes after the
+// last one, still takes the column rules.
+TEST(PrinterPieces, AControlByteAnywhereInAShortTextTakesTheColumnRules) {
+  const struct {
+    std::string text;
+    std::string bytes;
+    int column;
+  } cases[] = {
+      {"abcdefgh", "abcdefgh", 8},
+      {std::string(79, 'x'), std::string(79, 'x'), 79},
+      {"abc\x01" "defgh", "abc\x01" "defgh", 8},
+      {"abcdefgh\bij", "abcdefgh\bij", 9},
+      {"abcdefghi\b", "abcdefghi\b", 8},
+      {"abcdefghijklmno\x1F", "abcdefghijklmno\x1F", 15},
+      {"abcdefghij\rk", "abcdefghij\r\nk", 1},
+      {"\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4", "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4", 9},
+  };
+  for (const auto& c : cases) {
+    PrinterPieces pieces;
+    pieces.write(c.text, Step::SendAddress1);
+    EXPECT_EQ(std::string(pieces.bytes().begin(), pieces.bytes().end()), c.bytes) << c.text;
+    EXPECT_EQ(pieces.column(), c.column) << c.text;
+  }
+}
+
 TEST(PrinterChannel, NeverOpensWithoutABytePrinted) {
   FakePort port;
   {
