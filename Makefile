@@ -23,8 +23,9 @@ test: build build-asan
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 # What a run of the program needs: the program, its PDF module and the
-# virtual printer, without the tests.
-PROGRAMS = quimbrel quimbrel_pdf quimbrel-printer
+# virtual printer, without the tests; and the address tool, so that the
+# README's list printing works after make run alone.
+PROGRAMS = quimbrel quimbrel_pdf quimbrel-printer quimbrel-addresses
 
 # The program runs in examples/ against the virtual printer, which shows
 # each job annotated when the program ends and draws it in build/envelope-N.svg.
