@@ -92,9 +92,7 @@ TEST(AddressListPipeline, PrintsTheJobsOfTypingTheSameAddresses) {
   EXPECT_TRUE(listed == typed) << "the list's jobs differ from the typed ones";
   std::string fiveJobs;
   for (const auto& address : exampleAddresses) {
-    EnvelopeJob job;
-    for (std::size_t i = 0; i < address.size(); ++i) job.lines[i] = brokenAtColumn80(address[i]);
-    fiveJobs += jobBytes(job);
+    fiveJobs += jobBytes({.lines = brokenAtColumn80(address)});
   }
   EXPECT_TRUE(typed == fiveJobs) << "the typed jobs are not the five envelopes";
 }

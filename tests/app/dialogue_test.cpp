@@ -5,12 +5,15 @@
 #include "app/form.h"
 #include "errors/endings.h"
 #include "tests/support/fake_port.h"
+#include "tests/support/job_bytes.h"
 #include "tests/support/scripted_keyboard.h"
 
 namespace quimbrel {
 namespace {
 
 using fixtures::FakePort;
+using testing::jobBytes;
+using testing::lineEnd;
 using testing::ScriptedKeyboard;
 
 // The screen as text, one string of 80 glyphs per row, and the colours as
@@ -93,7 +96,7 @@ TEST(Dialogue, OneEnvelopeFromFormToTheEnd) {
 
   EXPECT_EQ(runState(run.dialogue, DialogueState::ConfirmPrint), DialogueState::Printing);
   EXPECT_EQ(runState(run.dialogue, DialogueState::Printing), DialogueState::AskAnother);
-  EXPECT_EQ(run.port.received.substr(0, 7), "\x1B(s1P\r\n");
+  EXPECT_EQ(run.port.received, jobBytes({.lines = {"A", "B", "C", "D", "E"}}));
   EXPECT_EQ(run.port.opens, 1);
 
   EXPECT_EQ(runState(run.dialogue, DialogueState::AskAnother), DialogueState::AskAnother);
@@ -132,7 +135,7 @@ TEST(Dialogue, AnswersAreUpperCasedAndAnyOtherKeyAsksAgain) {
   runDialogue(run.dialogue);
   EXPECT_EQ(run.keyboard.keysLeft(), 0u);
   EXPECT_EQ(run.port.opens, 1);
-  EXPECT_EQ(run.port.received.substr(run.port.received.size() - 4), "\x1B" "E\r\n");
+  EXPECT_TRUE(run.port.received.ends_with(testing::printerReset + lineEnd));
 }
 
 TEST(Dialogue, NoAtConfirmPrintsNothingAndTakesAllFiveLinesAgain) {
@@ -160,10 +163,8 @@ TEST(Dialogue, TwoEnvelopesOpenThePrinterOnceWithTheSameFont) {
   run.keyboard.type("1\r2\r3\r4\r5\r").type("Y").type("Y").type("6\r7\r8\r9\r0\r").type("Y").type("N");
   runDialogue(run.dialogue);
   EXPECT_EQ(run.port.opens, 1);
-  const std::string job = run.port.received;
-  EXPECT_EQ(job.find("\x1B(s1P"), 0u);
-  EXPECT_NE(job.find("\x1B(s1P", 1), std::string::npos);
-  EXPECT_NE(job.find("6\r\n7\r\n8\r\n9\r\n0\r\n"), std::string::npos);
+  EXPECT_EQ(run.port.received,
+            jobBytes({.lines = {"1", "2", "3", "4", "5"}}) + jobBytes({.lines = {"6", "7", "8", "9", "0"}}));
 }
 
 TEST(Dialogue, EndOfRedirectedInputAtAPromptIsTheQuietEnding) {

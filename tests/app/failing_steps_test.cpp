@@ -18,6 +18,7 @@
 #include "tests/support/fake_port.h"
 #include "tests/support/memory_source.h"
 #include "tests/support/files.h"
+#include "tests/support/job_bytes.h"
 #include "tests/support/scripted_keyboard.h"
 
 namespace quimbrel {
@@ -87,36 +88,23 @@ void consoleFailures(Observed& observed) {
   }
 }
 
-// The job's bytes, each labelled with the step it belongs to: one step
-// per command with its line end, except that the landscape, margin and
-// eject commands fail byte by byte up to their last letter.
-std::vector<std::pair<std::string, std::string>> labelledJob() {
-  return {
-      {"spacing", "\x1B(s0P\r\n"},
-      {"typeface", "\x1B(s3T\r\n"},
-      {"landscape ESC", "\x1B"}, {"landscape &", "&"}, {"landscape l", "l"}, {"landscape 1", "1"},
-      {"landscape O", "O\r\n"},
-      {"empty lines", "\r\n\r\n"},
-      {"margin ESC", "\x1B"}, {"margin &", "&"}, {"margin a", "a"}, {"margin number", "-4 "},
-      {"margin L", "L\r\n"},
-      {"address 1", "one\r\n"}, {"address 2", "two\r\n"}, {"address 3", "\r\n"},
-      {"address 4", std::string(80, 'x') + "\r\n\r\n"}, {"address 5", "five\r\n"},
-      {"eject ESC", "\x1B"}, {"eject &", "&"}, {"eject l", "l"}, {"eject 0", "0"}, {"eject H", "H\r\n"},
-      {"reset ESC", "\x1B"}, {"reset E", "E\r\n"},
-  };
-}
-
+// The job's bytes, each labelled with the step it belongs to (the tests'
+// own table of the job, not the program's).
 void printFailures(Observed& observed) {
   const Settings settings{"COURIER", 2.0f, -4.0f};
   const AddressBlock address{"one", "two", "", std::string(80, 'x'), "five"};
+  const std::vector<testing::JobSegment> job = testing::jobSegments(
+      {.proportional = false, .emptyLines = 2, .marginText = testing::marginMinusFour,
+       .lines = {"one", "two", "", std::string(80, 'x') + "\r\n", "five"}});
   std::size_t byte = 0;
   std::string expected;
-  for (const auto& [step, bytes] : labelledJob()) {
+  for (const auto& [bytes, step] : job) {
+    const std::string label = "send step " + std::to_string(static_cast<int>(step));
     for (std::size_t i = 0; i < bytes.size(); ++i, ++byte) {
       fixtures::FakePort port;
       port.failAtByte = byte;
       PrinterChannel printer(port);
-      observed.add(step, addressOfFailure([&] { printEnvelope(settings, address, printer); }));
+      observed.add(label, addressOfFailure([&] { printEnvelope(settings, address, printer); }));
     }
     expected += bytes;
   }

@@ -21,19 +21,7 @@ const JobCase jobCases[] = {
     {"ThreeLines", std::string(usualSettings), sampleJob},
     {"OneLine", "PROPORTIONAL,3,10", sampleJob},
     {"FixedFont", "courier\r\n2.5\r\n-4\r\n",
-     "\x1b(s0P\r\n"
-     "\x1b(s3T\r\n"
-     "\x1b&l1O\r\n"
-     "\r\n\r\n"
-     "\x1b&a-4 L\r\n"
-     "Ada Example\r\n"
-     "1 Main Street\r\n"
-     "Springfield\r\n"
-     "\r\n"
-     "USA\r\n"
-     "\x1b&l0H\r\n"
-     "\x1b"
-     "E\r\n"},
+     jobBytes({.proportional = false, .emptyLines = 2, .marginText = marginMinusFour, .lines = sampleAddress})},
 };
 
 class PrintTest : public ProgramTest, public ::testing::WithParamInterface<JobCase> {};
@@ -105,12 +93,8 @@ TEST_F(DialogueTest, YAtAnotherEnvelopeShowsAFreshFormAndTheSecondJobFollows) {
   waitForAnotherEnvelope(s);
   press(s, "N");
   EXPECT_EQ(s.waitForExit().code, 0);
-  EXPECT_EQ(printable(s.printerBytes()), printable(sampleJob +
-                                                   "\x1b(s1P\r\n\x1b(s4101T\r\n\x1b&l1O\r\n\r\n\r\n\r\n"
-                                                   "\x1b&a 10 L\r\n"
-                                                   "Bea Second\r\n9 High Road\r\nLowtown\r\n\r\nUK\r\n"
-                                                   "\x1b&l0H\r\n\x1b"
-                                                   "E\r\n"));
+  EXPECT_EQ(printable(s.printerBytes()),
+            printable(sampleJob + usualJob({"Bea Second", "9 High Road", "Lowtown", "", "UK"})));
 }
 
 // Keys typed before a prompt shows, even during the print, answer it.

@@ -18,11 +18,9 @@
 namespace quimbrel::e2e {
 namespace {
 
-const std::string job = usualJob(sampleAddress);
-
-// Where a job is cut: the printer takes the bytes before these, and the
-// first of these fails.
-std::size_t bytesBefore(std::string_view bytes) { return job.find(bytes); }
+// Where the sample job is cut: the printer takes the bytes before these,
+// and the first of these fails.
+std::size_t bytesBefore(std::string_view bytes) { return sampleJob.find(bytes); }
 
 // What the session's own printer line does when LPT1 names it.
 enum class Line {
@@ -61,7 +59,7 @@ const PrinterFault printerFaults[] = {
     {"OutOfPaper", "/dev/full", 0, "Out of paper", "printer /dev/full is out of paper"},
     {"HungUpAtTheFirstByte", "", 0, "Device I/O error", hungUp},
     {"HungUpInAddressLine2", "", bytesBefore("Main Street"), "Device I/O error", hungUp},
-    {"HungUpBeforeTheEject", "", bytesBefore("\x1b&l0H"), "Device I/O error", hungUp},
+    {"HungUpBeforeTheEject", "", bytesBefore(ejectPage), "Device I/O error", hungUp},
     // Every refusal of the open leaves the printer unavailable, the
     // everyday one (a user outside the printer's group) included.
     {"MayNotBeOpened", "", 0, "Device unavailable",
@@ -77,7 +75,7 @@ const PrinterFault printerFaults[] = {
      Line::RefusesTheWrite, EROFS},
     {"WriteDeniedInAddressLine2", "", bytesBefore("Main Street"), "Permission denied",
      sessionLine + "permission denied", Line::RefusesTheWrite, EACCES},
-    {"WriteNotPermittedBeforeTheEject", "", bytesBefore("\x1b&l0H"), "Permission denied",
+    {"WriteNotPermittedBeforeTheEject", "", bytesBefore(ejectPage), "Permission denied",
      sessionLine + "operation not permitted", Line::RefusesTheWrite, EPERM},
 };
 
@@ -141,7 +139,7 @@ TEST_P(PrinterFaultTest, TheFormStaysAndTheReportComesUnderIt) {
   EXPECT_FALSE(s.screen().cursorVisible());
 
   // The bytes before the failing one and nothing after it: no eject, no reset.
-  EXPECT_EQ(printable(s.printerBytes()), printable(job.substr(0, fault.taken)));
+  EXPECT_EQ(printable(s.printerBytes()), printable(sampleJob.substr(0, fault.taken)));
   EXPECT_EQ(readFile("printer.txt"), "");
   expectEndAfterKey(s);
   expectCauseBelow(s, instructionLine, causePattern(fault.cause));

@@ -109,10 +109,7 @@ TEST_F(FormTest, NAtOkToPrintShadesTheFieldsAgainAndTakesLineOneAgain) {
 
   press(s, "Y");
   waitForAnotherEnvelope(s);
-  EXPECT_EQ(printable(s.printerBytes()), printable("\x1b(s1P\r\n\x1b(s4101T\r\n\x1b&l1O\r\n\r\n\r\n\r\n\x1b&a 10 L\r\n"
-                                                   "Bea Second\r\n9 High Road\r\nLowtown\r\n\r\nUK\r\n"
-                                                   "\x1b&l0H\r\n\x1b"
-                                                   "E\r\n"));
+  EXPECT_EQ(printable(s.printerBytes()), printable(usualJob(second)));
 }
 
 }  // namespace

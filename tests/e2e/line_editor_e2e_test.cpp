@@ -359,9 +359,22 @@ TEST_P(BreakTest, EndsWithBreakAfterTheTextAndTheKeyPrompt) {
 INSTANTIATE_TEST_SUITE_P(Keys, BreakTest, ::testing::ValuesIn(breakCases),
                          [](const auto& info) { return info.param.name; });
 
-// The job these tests expect is spelled by the same rules as the sample
-// job written out byte for byte.
-TEST(UsualJobTest, SpellsTheSampleJob) { EXPECT_EQ(printable(usualJob(sampleAddress)), printable(sampleJob)); }
+// The jobs these tests expect are built from the job stream table; the
+// sample job written out byte for byte checks the builder.
+TEST(UsualJobTest, SpellsTheSampleJob) {
+  EXPECT_EQ(printable(usualJob(sampleAddress)), printable("\x1b(s1P\r\n"
+                                                          "\x1b(s4101T\r\n"
+                                                          "\x1b&l1O\r\n"
+                                                          "\r\n\r\n\r\n"
+                                                          "\x1b&a 10 L\r\n"
+                                                          "Ada Example\r\n"
+                                                          "1 Main Street\r\n"
+                                                          "Springfield\r\n"
+                                                          "\r\n"
+                                                          "USA\r\n"
+                                                          "\x1b&l0H\r\n"
+                                                          "\x1b" "E\r\n"));
+}
 
 }  // namespace
 }  // namespace quimbrel::e2e

@@ -4,18 +4,6 @@
 
 namespace quimbrel::e2e {
 
-std::string usualJob(const Address& address) {
-  std::string job = "\x1b(s1P\r\n\x1b(s4101T\r\n\x1b&l1O\r\n\r\n\r\n\r\n\x1b&a 10 L\r\n";
-  constexpr std::size_t lineWidth = 80;
-  for (const std::string& line : address) {
-    for (std::size_t start = lineWidth; start <= line.size(); start += lineWidth) {
-      job += line.substr(start - lineWidth, lineWidth) + "\r\n";
-    }
-    job += line.substr(line.size() - line.size() % lineWidth) + "\r\n";
-  }
-  return job + "\x1b&l0H\r\n\x1b" "E\r\n";
-}
-
 std::vector<std::pair<std::string, std::string>> otherKeys() {
   return {
       {"Enter", std::string(keys::enter)}, {"Esc", std::string(keys::escape)}, {"digit", "7"},

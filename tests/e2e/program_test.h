@@ -11,6 +11,7 @@
 
 #include "expected_screen.h"
 #include "session_test.h"
+#include "tests/support/job_bytes.h"
 
 namespace quimbrel::e2e {
 
@@ -20,25 +21,10 @@ inline constexpr std::string_view usualSettings = "PROPORTIONAL\r\n3\r\n10\r\n";
 
 inline const Address sampleAddress = {"Ada Example", "1 Main Street", "Springfield", "", "USA"};
 
-// The job of sampleAddress for usualSettings, written out byte for byte.
-inline const std::string sampleJob =
-    "\x1b(s1P\r\n"
-    "\x1b(s4101T\r\n"
-    "\x1b&l1O\r\n"
-    "\r\n\r\n\r\n"
-    "\x1b&a 10 L\r\n"
-    "Ada Example\r\n"
-    "1 Main Street\r\n"
-    "Springfield\r\n"
-    "\r\n"
-    "USA\r\n"
-    "\x1b&l0H\r\n"
-    "\x1b" "E\r\n";
-
-// The job of any address for usualSettings: every address line broken
-// after each 80th byte, as the printer line counts them (for lines of
-// printable bytes).
-std::string usualJob(const Address& address);
+// The job of any address of printable bytes for usualSettings.
+inline std::string usualJob(const Address& address) { return jobBytes({.lines = brokenAtColumn80(address)}); }
+// The job of sampleAddress for usualSettings.
+inline const std::string sampleJob = usualJob(sampleAddress);
 
 // Keys that are neither Y nor N, by name, as a yes/no prompt must ignore them.
 std::vector<std::pair<std::string, std::string>> otherKeys();

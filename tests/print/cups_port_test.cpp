@@ -27,9 +27,9 @@
 #include "print/cups_port.h"
 #include "print/lpt1_port.h"
 #include "print/print_job.h"
-#include "tests/print/expected_job.h"
 #include "tests/print/print_system_run.h"
 #include "tests/support/fake_port.h"
+#include "tests/support/job_bytes.h"
 #include "tests/support/print_servers.h"
 #include "tests/support/scoped_variable.h"
 
@@ -251,12 +251,10 @@ struct InterruptedPort : PrinterPort {
 
 // The step of each byte of the first envelope.
 std::vector<Step> firstEnvelopeSteps() {
-  fixtures::ExpectedJob job;
-  job.emptyLines = 2;
-  job.marginText = " 20 ";
-  job.printedLines = {"Ms A. Reader\r\n", "12 Long Road\r\n", "\r\n", "Townsville\r\n", "TS1 2AB\r\n"};
-  EXPECT_EQ(fixtures::bytesOf(fixtures::segmentsOf(job)), testing::jobBytes(settings, firstAddress));
-  return fixtures::stepsOf(fixtures::segmentsOf(job));
+  const std::vector<testing::JobSegment> job = testing::jobSegments(
+      {.emptyLines = 2, .marginText = " 20 ", .lines = {"Ms A. Reader", "12 Long Road", "", "Townsville", "TS1 2AB"}});
+  EXPECT_EQ(testing::bytesOf(job), testing::jobBytes(settings, firstAddress));
+  return testing::stepsOf(job);
 }
 
 // Nothing sent: the run fails at the first byte, before any job exists.

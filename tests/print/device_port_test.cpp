@@ -24,8 +24,8 @@
 #include "print/device_port.h"
 #include "print/lpt1_port.h"
 #include "print/print_job.h"
-#include "tests/print/expected_job.h"
 #include "tests/support/files.h"
+#include "tests/support/job_bytes.h"
 
 namespace quimbrel {
 namespace {
@@ -64,10 +64,8 @@ struct PseudoTerminal {
 };
 
 std::string expectedJobBytes() {
-  fixtures::ExpectedJob job;
-  job.emptyLines = 3;
-  job.printedLines = {"Ann\r\n", std::string(80, 'L') + "\r\n\r\n", "\r\n", "\n\x1B\xDB\r\n", "End\r\n"};
-  return fixtures::bytesOf(fixtures::segmentsOf(job));
+  return testing::jobBytes(
+      {.marginText = " 30 ", .lines = {"Ann", std::string(80, 'L') + "\r\n", "", "\n\x1B\xDB", "End"}});
 }
 
 void printTheJob(PrinterPort& port) {

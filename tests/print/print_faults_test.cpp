@@ -10,14 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "print/print_job.h"
-#include "tests/print/expected_job.h"
 #include "tests/support/fake_port.h"
+#include "tests/support/job_bytes.h"
 
 namespace quimbrel {
 namespace {
 
-using fixtures::ExpectedJob;
 using fixtures::FakePort;
+using testing::EnvelopeJob;
+using testing::JobSegment;
 
 struct FaultCode {
   DeviceFault fault;
@@ -35,18 +36,15 @@ struct PrintRun {
   const char* name;
   Settings settings;
   AddressBlock address;
-  ExpectedJob job;
+  EnvelopeJob job;
 };
 
 std::vector<PrintRun> runs() {
-  ExpectedJob proportional;
-  proportional.emptyLines = 2;
-  proportional.printedLines = {std::string(80, 'a') + "\r\n\r\n",
-                               std::string(80, 'b') + "\r\n" + std::string(20, 'b') + "\r\n", "c\r\nd\r\n", "\r\n",
-                               "e\r\n"};
-  ExpectedJob fixed;
-  fixed.proportional = false;
-  fixed.marginText = "-4 ";
+  const EnvelopeJob proportional{
+      .emptyLines = 2,
+      .marginText = " 30 ",
+      .lines = {std::string(80, 'a') + "\r\n", std::string(80, 'b') + "\r\n" + std::string(20, 'b'), "c\r\nd", "", "e"}};
+  const EnvelopeJob fixed{.proportional = false, .emptyLines = 0, .marginText = "-4 "};
   return {
       {"proportional, long lines", {"PROPORTIONAL", 2.5f, 30.0f},
        {std::string(80, 'a'), std::string(100, 'b'), "c\rd", "", "e"}, proportional},
@@ -63,10 +61,10 @@ void printTwice(const PrintRun& run, FakePort& port) {
 
 TEST(PrintFaults, EveryByteFailsAtItsStepWithTheBytesBeforeItSent) {
   for (const PrintRun& run : runs()) {
-    const std::vector<fixtures::Segment> segments = fixtures::segmentsOf(run.job);
-    const std::string oneJob = fixtures::bytesOf(segments);
+    const std::vector<JobSegment> segments = testing::jobSegments(run.job);
+    const std::string oneJob = testing::bytesOf(segments);
     const std::string bothJobs = oneJob + oneJob;
-    std::vector<Step> steps = fixtures::stepsOf(segments);
+    std::vector<Step> steps = testing::stepsOf(segments);
     steps.insert(steps.end(), steps.begin(), steps.end());
 
     for (std::size_t failing = 0; failing < bothJobs.size(); ++failing) {
@@ -101,13 +99,13 @@ struct LongJob {
 };
 
 LongJob longJob() {
-  ExpectedJob job;
-  job.emptyLines = 4500;
-  job.printedLines = {std::string(80, 'a') + "\r\n" + std::string(10, 'a') + "\r\n", "b\r\n", "\r\n", "\r\n", "c\r\n"};
-  const std::vector<fixtures::Segment> segments = fixtures::segmentsOf(job);
+  const EnvelopeJob job{.emptyLines = 4500,
+                        .marginText = " 30 ",
+                        .lines = {std::string(80, 'a') + "\r\n" + std::string(10, 'a'), "b", "", "", "c"}};
+  const std::vector<JobSegment> segments = testing::jobSegments(job);
   LongJob made;
-  made.bytes = fixtures::bytesOf(segments);
-  made.steps = fixtures::stepsOf(segments);
+  made.bytes = testing::bytesOf(segments);
+  made.steps = testing::stepsOf(segments);
   return made;
 }
 
@@ -212,7 +210,7 @@ TEST(PrintFaults, AFailureAtTheEdgeOfAJobIsThatEdgesByte) {
       {"reset as the connection ends", Edge::Finish, 0, DeviceFault::IoError, 57, Step::SendResetE, 2},
   };
   const PrintRun run = runs().front();
-  const std::string oneJob = fixtures::bytesOf(fixtures::segmentsOf(run.job));
+  const std::string oneJob = testing::jobBytes(run.job);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakePort port;

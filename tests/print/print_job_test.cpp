@@ -6,14 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "print/print_job.h"
-#include "tests/print/expected_job.h"
 #include "tests/support/fake_port.h"
+#include "tests/support/job_bytes.h"
 
 namespace quimbrel {
 namespace {
 
-using fixtures::ExpectedJob;
 using fixtures::FakePort;
+using testing::EnvelopeJob;
+using testing::jobBytes;
 
 std::string sentBy(const Settings& settings, const AddressBlock& address) {
   FakePort port;
@@ -26,28 +27,22 @@ std::string sentBy(const Settings& settings, const AddressBlock& address) {
   return port.received;
 }
 
-std::string expectedBytes(const ExpectedJob& job) { return fixtures::bytesOf(fixtures::segmentsOf(job)); }
+// The left margin of these cases' settings, as sent.
+const std::string marginThirty = " 30 ";
 
-// The job with five given lines, to show the lines alone differ.
-ExpectedJob withLines(std::array<std::string, 5> printedLines) {
-  ExpectedJob job;
-  job.emptyLines = 3;
-  job.printedLines = std::move(printedLines);
-  return job;
-}
+// The job of 3 empty lines with five given lines, to show the lines alone differ.
+EnvelopeJob withLines(std::array<std::string, 5> lines) { return {.marginText = marginThirty, .lines = std::move(lines)}; }
 
 TEST(PrintEnvelope, SendsTheProportionalJobByteForByte) {
   const AddressBlock address = {"Mr. A. Sample", " 12 Long Road ", "", "Springfield", "\x80\xDB\xFF"};
-  ExpectedJob job = withLines({"Mr. A. Sample\r\n", " 12 Long Road \r\n", "\r\n", "Springfield\r\n", "\x80\xDB\xFF\r\n"});
-  EXPECT_EQ(sentBy({"PROPORTIONAL", 3.0f, 30.0f}, address), expectedBytes(job));
+  const EnvelopeJob job = withLines({"Mr. A. Sample", " 12 Long Road ", "", "Springfield", "\x80\xDB\xFF"});
+  EXPECT_EQ(sentBy({"PROPORTIONAL", 3.0f, 30.0f}, address), jobBytes(job));
 }
 
 TEST(PrintEnvelope, AnyOtherFontModeSendsFixedSpacingAndCourier) {
-  ExpectedJob fixed;
-  fixed.proportional = false;
-  fixed.emptyLines = 3;
+  const EnvelopeJob fixed{.proportional = false, .marginText = marginThirty};
   for (const char* mode : {"", "COURIER", "proportional", "PROPORTIONAL ", " PROPORTIONAL", "PROPORTIONA"}) {
-    EXPECT_EQ(sentBy({mode, 3.0f, 30.0f}, {}), expectedBytes(fixed)) << '"' << mode << '"';
+    EXPECT_EQ(sentBy({mode, 3.0f, 30.0f}, {}), jobBytes(fixed)) << '"' << mode << '"';
   }
 }
 
@@ -59,9 +54,8 @@ TEST(PrintEnvelope, EmptyLinesAreTheWholeNumberOfTopLinesFromOne) {
                {2.5f, 2}, {3.0f, 3}, {40.999996f, 40}, {512.0f, 512}, {513.5f, 513},
                {std::numeric_limits<float>::quiet_NaN(), 0}};
   for (const auto& c : cases) {
-    ExpectedJob job;
-    job.emptyLines = c.emptyLines;
-    EXPECT_EQ(sentBy({"PROPORTIONAL", c.topLines, 30.0f}, {}), expectedBytes(job)) << c.topLines;
+    const EnvelopeJob job{.emptyLines = c.emptyLines, .marginText = marginThirty};
+    EXPECT_EQ(sentBy({"PROPORTIONAL", c.topLines, 30.0f}, {}), jobBytes(job)) << c.topLines;
   }
 }
 
@@ -71,9 +65,8 @@ TEST(PrintEnvelope, MarginIsTheNumberTextWithItsBlanks) {
     const char* text;
   } cases[] = {{0.0f, " 0 "}, {-4.0f, "-4 "}, {10000000.0f, " 1E+07 "}, {30.0f, " 30 "}, {-0.25f, "-.25 "}};
   for (const auto& c : cases) {
-    ExpectedJob job;
-    job.marginText = c.text;
-    EXPECT_EQ(sentBy({"PROPORTIONAL", 0.0f, c.leftMargin}, {}), expectedBytes(job)) << c.leftMargin;
+    const EnvelopeJob job{.emptyLines = 0, .marginText = c.text};
+    EXPECT_EQ(sentBy({"PROPORTIONAL", 0.0f, c.leftMargin}, {}), jobBytes(job)) << c.leftMargin;
   }
 }
 
@@ -86,21 +79,21 @@ TEST(PrintEnvelope, LongAddressLinesBreakAfterEighty) {
     std::string typed;
     std::string printed;
   } cases[] = {
-      {a80, a80 + "\r\n\r\n"},
-      {std::string(100, 'B'), std::string(80, 'B') + "\r\n" + std::string(20, 'B') + "\r\n"},
+      {a80, a80 + "\r\n"},
+      {std::string(100, 'B'), std::string(80, 'B') + "\r\n" + std::string(20, 'B')},
       {std::string(255, 'C'), std::string(80, 'C') + "\r\n" + std::string(80, 'C') + "\r\n" +
-                                  std::string(80, 'C') + "\r\n" + std::string(15, 'C') + "\r\n"},
-      {std::string(80, '\xDB'), std::string(80, '\xDB') + "\r\n\r\n"},
-      {"AB\rCD", "AB\r\nCD\r\n"},
-      {x79 + "\r" + a80, x79 + "\r\n" + a80 + "\r\n\r\n"},
-      {x79 + "\b" + "yy", x79 + "\b" + "yy\r\n\r\n"},
-      {"\b" + a80, "\b" + a80 + "\r\n\r\n"},
-      {"\t\x1B\n" + a80, "\t\x1B\n" + a80 + "\r\n\r\n"},
-      {std::string("\0", 1) + x79, std::string("\0", 1) + x79 + "\r\n"},
+                                  std::string(80, 'C') + "\r\n" + std::string(15, 'C')},
+      {std::string(80, '\xDB'), std::string(80, '\xDB') + "\r\n"},
+      {"AB\rCD", "AB\r\nCD"},
+      {x79 + "\r" + a80, x79 + "\r\n" + a80 + "\r\n"},
+      {x79 + "\b" + "yy", x79 + "\b" + "yy\r\n"},
+      {"\b" + a80, "\b" + a80 + "\r\n"},
+      {"\t\x1B\n" + a80, "\t\x1B\n" + a80 + "\r\n"},
+      {std::string("\0", 1) + x79, std::string("\0", 1) + x79},
   };
   for (const auto& c : cases) {
-    const ExpectedJob job = withLines({"\r\n", c.printed, "\r\n", "\r\n", "Z\r\n"});
-    EXPECT_EQ(sentBy({"PROPORTIONAL", 3.0f, 30.0f}, {"", c.typed, "", "", "Z"}), expectedBytes(job))
+    const EnvelopeJob job = withLines({"", c.printed, "", "", "Z"});
+    EXPECT_EQ(sentBy({"PROPORTIONAL", 3.0f, 30.0f}, {"", c.typed, "", "", "Z"}), jobBytes(job))
         << "typed " << c.typed.size() << " bytes";
   }
 }
@@ -108,10 +101,9 @@ TEST(PrintEnvelope, LongAddressLinesBreakAfterEighty) {
 TEST(PrintEnvelope, TwoJobsThroughOneChannelAreIdenticalOpenOnceAndTellWhereEachStartsAndEnds) {
   const Settings settings{"PROPORTIONAL", 2.0f, 12.5f};
   const AddressBlock address = {std::string(100, 'w'), "b", "c", "d", "e"};
-  ExpectedJob job;
-  job.emptyLines = 2;
-  job.marginText = " 12.5 ";
-  job.printedLines = {std::string(80, 'w') + "\r\n" + std::string(20, 'w') + "\r\n", "b\r\n", "c\r\n", "d\r\n", "e\r\n"};
+  const EnvelopeJob job{.emptyLines = 2,
+                        .marginText = " 12.5 ",
+                        .lines = {std::string(80, 'w') + "\r\n" + std::string(20, 'w'), "b", "c", "d", "e"}};
 
   FakePort port;
   {
@@ -121,10 +113,10 @@ TEST(PrintEnvelope, TwoJobsThroughOneChannelAreIdenticalOpenOnceAndTellWhereEach
     EXPECT_TRUE(channel.isOpen());
     EXPECT_EQ(channel.column(), 0);
   }
-  EXPECT_EQ(port.received, expectedBytes(job) + expectedBytes(job));
+  EXPECT_EQ(port.received, jobBytes(job) + jobBytes(job));
   EXPECT_EQ(port.opens, 1);
   EXPECT_EQ(port.closes, 1);
-  const std::size_t n = expectedBytes(job).size();
+  const std::size_t n = jobBytes(job).size();
   EXPECT_EQ(port.jobStartsAt, (std::vector<std::size_t>{0, n}));
   EXPECT_EQ(port.jobEndsAt, (std::vector<std::size_t>{n, 2 * n}));
   EXPECT_EQ(port.finishes, 0);  // only a run that went well finishes
@@ -152,7 +144,7 @@ TEST(PrintEnvelope, EmptyLinesStopAtTheCounterLimit) {
     PrinterChannel channel(port);
     printEnvelope({"PROPORTIONAL", 1e30f, 30.0f}, {}, channel);
   }
-  const std::string withoutEmptyLines = expectedBytes(ExpectedJob{});
+  const std::string withoutEmptyLines = jobBytes({.emptyLines = 0, .marginText = marginThirty});
   EXPECT_EQ(port.bytes, withoutEmptyLines.size() + 2 * counterLimit);
   EXPECT_EQ(port.lineFeeds, 11 + counterLimit);
 }

@@ -23,7 +23,7 @@
 #include "print/lpt1_port.h"
 #include "print/print_job.h"
 #include "print/socket_port.h"
-#include "tests/print/expected_job.h"
+#include "tests/support/job_bytes.h"
 #include "tests/support/print_servers.h"
 
 namespace quimbrel {
@@ -94,17 +94,12 @@ std::string receive(int connection, std::size_t limit = std::string::npos) {
 const Settings settings{"COURIER", 1.0f, 12.0f};
 const AddressBlock address = {"Printer Room", std::string(90, 'n'), "", "", "Z"};
 
-std::vector<fixtures::Segment> jobSegments() {
-  fixtures::ExpectedJob job;
-  job.proportional = false;
-  job.emptyLines = 1;
-  job.marginText = " 12 ";
-  job.printedLines = {"Printer Room\r\n", std::string(80, 'n') + "\r\n" + std::string(10, 'n') + "\r\n", "\r\n",
-                      "\r\n", "Z\r\n"};
-  return fixtures::segmentsOf(job);
-}
+const testing::EnvelopeJob job{.proportional = false,
+                               .emptyLines = 1,
+                               .marginText = " 12 ",
+                               .lines = {"Printer Room", std::string(80, 'n') + "\r\n" + std::string(10, 'n'), "", "", "Z"}};
 
-std::string jobBytes() { return fixtures::bytesOf(jobSegments()); }
+std::string jobBytes() { return testing::jobBytes(job); }
 
 TEST(SocketPort, TwoEnvelopesTravelOverOneConnectionOverIPv4AndIPv6) {
   for (const int family : {AF_INET, AF_INET6}) {
@@ -316,7 +311,7 @@ TEST(SocketPort, AResetMidJobIsAnIoErrorAtTheFirstByteNotAcknowledged) {
     }
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->code, 57);
-    EXPECT_EQ(failure->step, fixtures::stepsOf(jobSegments())[c.taken]);
+    EXPECT_EQ(failure->step, testing::stepsOf(testing::jobSegments(job))[c.taken]);
     EXPECT_EQ(socketPort.faultByteInJob(), c.taken);
     EXPECT_EQ(received.get(), jobBytes().substr(0, c.taken));
   }

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "load_rig.h"
-#include "tests/print/expected_job.h"
-#include "tests/support/process_memory.h"
 #include "tests/support/files.h"
+#include "tests/support/job_bytes.h"
+#include "tests/support/process_memory.h"
 
 namespace quimbrel::stress {
 namespace {
@@ -64,24 +64,12 @@ std::string keysOf(int first, int last) {
   return keys;
 }
 
-// A line as the printer gets it: a break after every 80 bytes, then its
-// own line end.
-std::string printedLine(const std::string& line) {
-  std::string printed;
-  std::size_t at = 0;
-  for (; line.size() - at >= 80; at += 80) printed += line.substr(at, 80) + "\r\n";
-  return printed + line.substr(at) + "\r\n";
-}
-
 // env.dat below: PROPORTIONAL, 3 empty lines, margin 10.
 std::string jobOf(int n) {
-  fixtures::ExpectedJob job;
-  job.proportional = true;
-  job.emptyLines = 3;
-  job.marginText = " 10 ";
-  const Address address = addressOf(n);
-  for (std::size_t k = 0; k < 5; ++k) job.printedLines[k] = printedLine(address[k]);
-  return fixtures::bytesOf(fixtures::segmentsOf(job));
+  return testing::jobBytes({.proportional = true,
+                            .emptyLines = 3,
+                            .marginText = testing::marginTen,
+                            .lines = testing::brokenAtColumn80(addressOf(n))});
 }
 
 struct ExpectedStream {
