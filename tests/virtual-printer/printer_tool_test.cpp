@@ -172,10 +172,10 @@ TEST_F(PrinterTool, DrawsNoMorePicturesThanTheBoundAndSaysHowManyWereLeft) {
   EXPECT_NE(result.output.find("Job 1: 50 bytes, 25 envelopes, unfinished (no printer reset)\n"), std::string::npos)
       << result.output;
   EXPECT_NE(result.output.find("  envelope 25 (COM-10): 1 line, \"x\"\n"), std::string::npos);
-  EXPECT_NE(result.output.find("15 envelopes left undrawn as svg: only the first 10 are drawn (--max-envelopes N)\n"),
+  EXPECT_NE(result.output.find("15 envelopes left undrawn as svg (--max-envelopes 10)\n"),
             std::string::npos)
       << result.output;
-  EXPECT_NE(result.output.find("15 envelopes left undrawn as png: only the first 10 are drawn"), std::string::npos);
+  EXPECT_NE(result.output.find("15 envelopes left undrawn as png (--max-envelopes 10)\n"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(at("envelope-10.svg")));
   EXPECT_TRUE(std::filesystem::exists(at("envelope-10.png")));
   EXPECT_FALSE(std::filesystem::exists(at("envelope-11.svg")));

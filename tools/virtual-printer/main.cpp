@@ -176,7 +176,7 @@ bool writePictures(const std::vector<EnvelopePage>& envelopes, std::size_t maxEn
                  allWritten;
   }
   if (drawn < envelopes.size()) {
-    std::printf("%zu %s left undrawn as %s: only the first %zu are drawn (--max-envelopes N)\n",
+    std::printf("%zu %s left undrawn as %s (--max-envelopes %zu)\n",
                 envelopes.size() - drawn, envelopes.size() - drawn == 1 ? "envelope" : "envelopes", extension + 1,
                 drawn);
   }
