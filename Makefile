@@ -65,7 +65,7 @@ deb: deps
 deb-check: deb
 	tests/package/check-package build-deb
 
-.PHONY: deb deb-check picture fuzz bench
+.PHONY: deb deb-check picture fuzz bench format format-check
 
 # The README's picture, docs/envelope-example.png: the example envelope
 # drawn by the virtual printer from the program's own job.
@@ -79,6 +79,17 @@ picture: configure
 fuzz: deps
 	@scripts/install-deps clang libclang-rt-14-dev
 	fuzz/run-fuzzers
+
+# The one style of the tree (.clang-format): format rewrites the C and C++
+# files in place, format-check only says which differ (and fails).
+FORMATTED = $(shell git ls-files '*.cpp' '*.h' '*.c')
+format:
+	@scripts/install-deps clang-format
+	clang-format -i $(FORMATTED)
+
+format-check:
+	@scripts/install-deps clang-format
+	clang-format --dry-run --Werror $(FORMATTED)
 
 # The benchmark table for build/quimbrel, against its floors and its peer.
 bench: build
