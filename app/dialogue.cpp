@@ -63,9 +63,7 @@ DialogueState askAnother(Dialogue& d) {
 
 DialogueState runState(Dialogue& d, DialogueState state) {
   switch (state) {
-    case DialogueState::DrawForm:
-      drawForm(d.console);
-      return DialogueState::EnterAddress;
+    case DialogueState::DrawForm: drawForm(d.console); return DialogueState::EnterAddress;
     case DialogueState::EnterAddress: return enterAddress(d);
     case DialogueState::ConfirmPrint: return confirmPrint(d);
     case DialogueState::Printing: return printing(d);

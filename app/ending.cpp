@@ -49,9 +49,7 @@ void writeStandardOutput(Ending& ending, std::string_view bytes) {
   }
 }
 
-void reportFatalError(Ending& ending, const FatalError& error) {
-  writeStandardOutput(ending, reportText(error));
-}
+void reportFatalError(Ending& ending, const FatalError& error) { writeStandardOutput(ending, reportText(error)); }
 
 void reportBeforeConsole(const FatalError& error) { writeAll(STDOUT_FILENO, reportText(error)); }
 

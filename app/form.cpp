@@ -48,7 +48,9 @@ void drawForm(TextConsole& console) {
   console.setColours(blackOnGrey);
   writeLineAt(console, 6, 63, "\xD6\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB7");
   writeLineAt(console, 7, 63, "\xBAIt WILL\xBA");
-  writeLineAt(console, 8, 63, "\xBA" "Be 30\x9B!\xBA");
+  writeLineAt(console, 8, 63,
+              "\xBA"
+              "Be 30\x9B!\xBA");
   writeLineAt(console, 9, 63, "\xD3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBD");
 }
 

@@ -20,7 +20,7 @@ void drawForm(TextConsole& console);
 void drawAddressFields(TextConsole& console);
 
 // Rows and columns the dialogue writes at.
-inline constexpr int firstAddressRow = 12;   // line k at row 11 + k
+inline constexpr int firstAddressRow = 12;  // line k at row 11 + k
 inline constexpr int promptColumn = 24;
 inline constexpr int confirmRow = 18;
 inline constexpr int confirmColumn = 5;

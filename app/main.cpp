@@ -93,8 +93,7 @@ Outcome runProgram(Ending& ending, const SettingsOutcome& settings) {
   // Already reported, before the terminal was touched.
   if (const FatalError* failure = std::get_if<FatalError>(&settings)) return {true, *failure};
   try {
-    Dialogue dialogue{ending.console, ending.keyboard, ending.display, std::get<Settings>(settings),
-                      ending.printer};
+    Dialogue dialogue{ending.console, ending.keyboard, ending.display, std::get<Settings>(settings), ending.printer};
     runDialogue(dialogue);
     Outcome outcome = finishPrinting(ending);
     outcome.screenCleared = !outcome.keyPromptDue;
@@ -158,7 +157,10 @@ int run() {
   const std::unique_ptr<PrinterPort> port = makeLpt1Port(documentMakerFromModule());
   PrinterChannel printer(*port);
 
-  Ending ending{console, *display, *keyboard, printer,
+  Ending ending{console,
+                *display,
+                *keyboard,
+                printer,
                 terminal != nullptr && inputIsTerminal,
                 terminal != nullptr && isatty(STDOUT_FILENO) != 0};
   const Outcome outcome = runProgram(ending, settings);

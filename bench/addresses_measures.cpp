@@ -98,8 +98,9 @@ Figure timeAgainstAwk(const Setup& setup, const std::string& measure, const std:
     toolTimes.push_back(timedRun({setup.addresses.string(), list.string()}, tool, messages) * 1000);
     awkTimes.push_back(timedRun({"/usr/bin/awk", script, list.string()}, floor, messages) * 1000);
   }
-  if (testing::readFile(tool) != testing::readFile(floor)) throw std::runtime_error(measure + ": awk wrote other keystrokes");
-  return {measure, "ms", median(toolTimes), {"awk", median(awkTimes), medianRatio(toolTimes, awkTimes)},
+  if (testing::readFile(tool) != testing::readFile(floor))
+    throw std::runtime_error(measure + ": awk wrote other keystrokes");
+  return {measure,     "ms", median(toolTimes), {"awk", median(awkTimes), medianRatio(toolTimes, awkTimes)},
           Aim::AtMost, 2.0};
 }
 
@@ -132,8 +133,10 @@ std::vector<Figure> addressListFigures(const Setup& setup) {
     smallPeaks.push_back(peak({setup.addresses.string(), small.string()}));
     awkPeaks.push_back(peak({"/usr/bin/awk", csvScript, rows100k.string()}));
   }
+  // clang-format off
   figures.push_back({"addresses: peak memory, 100,000 CSV rows", "KiB", median(large), {"1,000", median(smallPeaks)},
                      Aim::AtMost, 1.5, {{"awk", median(awkPeaks)}}});
+  // clang-format on
   return figures;
 }
 

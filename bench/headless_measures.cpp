@@ -184,11 +184,13 @@ Figure envelopesPerSecond(const Setup& setup, PrinterKind printer) {
     programRates.push_back(timedRun({setup.program.string()}));
     floorRates.push_back(timedRun({setup.floor.string(), jobs.string(), device, "1"}));
   }
-  const char* measure = terminal ? "envelopes per second, headless, pty printer" : "envelopes per second, headless, /dev/null";
+  const char* measure =
+      terminal ? "envelopes per second, headless, pty printer" : "envelopes per second, headless, /dev/null";
   // To /dev/null nothing but the program's own work stands beside the writes.
   const double aim = terminal ? 0.95 : 0.97;
-  return {measure, "1/s", median(programRates), {"floor", median(floorRates), medianRatio(programRates, floorRates)},
-          Aim::AtLeast, aim};
+  return {
+      measure,      "1/s", median(programRates), {"floor", median(floorRates), medianRatio(programRates, floorRates)},
+      Aim::AtLeast, aim};
 }
 
 }  // namespace quimbrel::bench

@@ -251,7 +251,8 @@ class Search {
         continue;
       }
       arrive(target, newPen, false, erased + t_.leastMove(positionOf(index), positionOf(target)));
-      if (last + 1 < target) arrive(last + 1, newPen, false, erased + t_.leastMove(positionOf(index), positionOf(last + 1)));
+      if (last + 1 < target)
+        arrive(last + 1, newPen, false, erased + t_.leastMove(positionOf(index), positionOf(last + 1)));
     }
   }
 

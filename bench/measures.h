@@ -11,15 +11,15 @@
 namespace quimbrel::bench {
 
 struct Setup {
-  std::filesystem::path program;    // the program as built
-  std::filesystem::path installed;  // the program as installed (stripped)
-  std::filesystem::path floor;      // write_floor
-  std::filesystem::path sharedFloor;  // write_floor linked to the shared C library
-  std::filesystem::path addresses;  // quimbrel-addresses, beside the program
-  std::filesystem::path peakMemory; // peak_memory, beside write_floor
+  std::filesystem::path program;             // the program as built
+  std::filesystem::path installed;           // the program as installed (stripped)
+  std::filesystem::path floor;               // write_floor
+  std::filesystem::path sharedFloor;         // write_floor linked to the shared C library
+  std::filesystem::path addresses;           // quimbrel-addresses, beside the program
+  std::filesystem::path peakMemory;          // peak_memory, beside write_floor
   std::vector<std::filesystem::path> peers;  // programs doing the same job: dialog, whiptail
-  std::filesystem::path directory;  // holds env.dat; scratch files go here
-  int runs = 31;                    // for each median
+  std::filesystem::path directory;           // holds env.dat; scratch files go here
+  int runs = 31;                             // for each median
 };
 
 enum class Aim { AtMost, Below, AtLeast };

@@ -61,8 +61,8 @@ Figure envelopeThroughPrintServer(const Setup& setup) {
   std::ofstream(keys, std::ios::binary) << keysOfOneEnvelope();
   std::ofstream(bytes, std::ios::binary) << envelope;
   // No user defaults of the real home folder, only the private server.
-  const std::vector<std::string> environment = {"CUPS_SERVER=" + server.address(),
-                                                "HOME=" + setup.directory.string(), "LPT1=cups:envelopes"};
+  const std::vector<std::string> environment = {"CUPS_SERVER=" + server.address(), "HOME=" + setup.directory.string(),
+                                                "LPT1=cups:envelopes"};
   std::size_t jobs = 0;
   // Each run counts only once its job has reached the printer whole.
   const auto timedRun = [&](const std::vector<std::string>& command) {
@@ -77,11 +77,13 @@ Figure envelopeThroughPrintServer(const Setup& setup) {
   std::vector<double> clientTimes;
   for (int run = 0; run < setup.runs; ++run) {
     programTimes.push_back(timedRun({setup.program.string()}));
-    clientTimes.push_back(timedRun({"/usr/bin/lp", "-h", server.address(), "-d", "envelopes", "-o", "raw",
-                                    "-s", bytes.string()}));
+    clientTimes.push_back(
+        timedRun({"/usr/bin/lp", "-h", server.address(), "-d", "envelopes", "-o", "raw", "-s", bytes.string()}));
   }
+  // clang-format off
   return {"one envelope through a print server queue", "ms", median(programTimes),
           {"lp", median(clientTimes), medianRatio(programTimes, clientTimes)}, Aim::AtMost, 1.25};
+  // clang-format on
 }
 
 // Each run counts from the fork to the moment the printer holds the whole
@@ -99,8 +101,8 @@ std::vector<Figure> envelopeAsRaster(const Setup& setup) {
   const std::filesystem::path output = setup.directory / "output";
   testing::writeFile(keys, keysOfOneEnvelope());
   testing::writeFile(pdf, pcl::pdfOfJobOn(envelopeBytes(), pcl::com10));
-  const std::vector<std::string> environment = {"CUPS_SERVER=" + server.address(),
-                                                "HOME=" + setup.directory.string(), "LPT1=" + printer.uri()};
+  const std::vector<std::string> environment = {"CUPS_SERVER=" + server.address(), "HOME=" + setup.directory.string(),
+                                                "LPT1=" + printer.uri()};
   std::size_t documents = 0;
   const auto timedRun = [&](const std::vector<std::string>& command) {
     const double seconds = timedHeadlessRun(command, setup, environment, keys, output);
@@ -113,15 +115,17 @@ std::vector<Figure> envelopeAsRaster(const Setup& setup) {
   for (int run = 0; run < setup.runs; ++run) {
     programTimes.push_back(timedRun({setup.program.string()}));
     programBytes.push_back(static_cast<double>(printer.documents(documents, 0ms).back().bytes.size()));
-    clientTimes.push_back(timedRun({"/usr/bin/lp", "-h", server.address(), "-d", "raster", "-o",
-                                    "media=na_number-10_4.125x9.5in", "-o", "orientation-requested=3", "-o",
-                                    "print-scaling=none", "-s", pdf.string()}));
+    clientTimes.push_back(
+        timedRun({"/usr/bin/lp", "-h", server.address(), "-d", "raster", "-o", "media=na_number-10_4.125x9.5in", "-o",
+                  "orientation-requested=3", "-o", "print-scaling=none", "-s", pdf.string()}));
     clientBytes.push_back(static_cast<double>(printer.documents(documents, 0ms).back().bytes.size()));
   }
+  // clang-format off
   return {{"one envelope as PWG raster to an IPP printer", "ms", median(programTimes),
            {"lp", median(clientTimes), medianRatio(programTimes, clientTimes)}, Aim::AtMost, 1.0},
           {"one envelope as PWG raster: its bytes", "bytes", median(programBytes),
            {"lp", median(clientBytes)}, Aim::AtMost, 1.0}};
+  // clang-format on
 }
 
 }  // namespace quimbrel::bench

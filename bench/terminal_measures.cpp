@@ -79,7 +79,7 @@ bool showsText(const testing::VirtualScreen& screen, const std::string& text) {
 
 Figure bytesFigure(std::string measure, std::size_t programBytes, std::size_t leastBytes) {
   return {std::move(measure), "bytes", static_cast<double>(programBytes), {"least", static_cast<double>(leastBytes)},
-          Aim::AtMost, 1.15};
+          Aim::AtMost,        1.15};
 }
 
 std::string pastedLine(std::size_t length) {
@@ -100,7 +100,8 @@ Figure editFigure(Session& session, const char* measure, std::string_view keys, 
   session.program.type(keys);
   const std::string bytes = session.readUntilQuiet(quiet);
   expectCursorAt(session, cursorAfter, measure);
-  if (session.screen.cursorShape() != shapeBefore) throw std::runtime_error(std::string("the cursor changed its shape at ") + measure);
+  if (session.screen.cursorShape() != shapeBefore)
+    throw std::runtime_error(std::string("the cursor changed its shape at ") + measure);
   return bytesFigure(measure, bytes.size(),
                      leastBytesToChange(before, pictureOf(session.screen), terminal,
                                         PictureCell{U' ', pen.foreground, pen.background}));
@@ -236,7 +237,8 @@ Figure startUpTime(const Setup& setup) {
   const RestingFrame floorFrame = restingFrame(setup, floor, &model);
   const std::vector<std::string> sharedFloor = {setup.sharedFloor.string(), frameFile, "-", "0"};
   std::vector<RestingFrame> peerFrames;
-  for (const std::filesystem::path& peer : setup.peers) peerFrames.push_back(restingFrame(setup, peerInputBox(peer), nullptr));
+  for (const std::filesystem::path& peer : setup.peers)
+    peerFrames.push_back(restingFrame(setup, peerInputBox(peer), nullptr));
   std::vector<double> programTimes;
   std::vector<double> floorTimes;
   std::vector<double> sharedFloorTimes;
@@ -249,8 +251,10 @@ Figure startUpTime(const Setup& setup) {
       peerTimes[peer].push_back(startUpMilliseconds(setup, peerInputBox(setup.peers[peer]), peerFrames[peer]));
     }
   }
+  // clang-format off
   Figure figure{"start to first complete frame", "ms", median(programTimes),
                 {"floor", median(floorTimes), medianRatio(programTimes, floorTimes)}, Aim::AtMost, 1.3};
+  // clang-format on
   figure.others.push_back({"floor-shared", median(sharedFloorTimes), medianRatio(programTimes, sharedFloorTimes)});
   for (std::size_t peer = 0; peer < setup.peers.size(); ++peer) {
     figure.others.push_back(
@@ -273,8 +277,10 @@ Figure peakResidentMemory(const Setup& setup) {
     }
   }
   if (setup.peers.empty()) throw std::runtime_error("no peer program to set the peak memory against");
+  // clang-format off
   Figure figure{"peak resident memory (VmHWM)", "KiB", median(program),
                 {nameOf(setup.peers[0]), median(peers[0])}, Aim::AtMost, 0.8};
+  // clang-format on
   for (std::size_t peer = 1; peer < setup.peers.size(); ++peer) {
     figure.others.push_back({nameOf(setup.peers[peer]), median(peers[peer])});
   }

@@ -49,7 +49,8 @@ void fillByCount(Array& lengths, const char* byCount, const char* oneStep) {
     lengths[count] = std::min(lengthOf(counted, count), times(step, count));
   }
   const std::string once = filledIn(counted, 1);
-  if (once.size() == 4 && once.starts_with("\x1b[1") && std::string_view("ABCD@PX").find(once[3]) != std::string::npos) {
+  if (once.size() == 4 && once.starts_with("\x1b[1") &&
+      std::string_view("ABCD@PX").find(once[3]) != std::string::npos) {
     lengths[1] = std::min<std::size_t>(lengths[1], 3);
   }
 }
@@ -71,7 +72,8 @@ TerminalStrings::TerminalStrings(const std::string& terminalType) {
   const std::string hpa = capability("hpa");
   const std::string vpa = capability("vpa");
   for (int row = 1; row <= benchRows; ++row) {
-    for (int column = 1; column <= benchColumns; ++column) cursorAddress_[row][column] = lengthOf(cup, row - 1, column - 1);
+    for (int column = 1; column <= benchColumns; ++column)
+      cursorAddress_[row][column] = lengthOf(cup, row - 1, column - 1);
     toRow_[row] = lengthOf(vpa, row - 1);
   }
   for (int column = 1; column <= benchColumns; ++column) toColumn_[column] = lengthOf(hpa, column - 1);
@@ -134,8 +136,8 @@ std::size_t TerminalStrings::leastMove(Position from, Position to) const {
 }
 
 std::size_t TerminalStrings::moveAfterRow(int row, Position to) const {
-  return std::min({absoluteMove(to), carriageReturn_ + alongRowAndColumn({row, 1}, to),
-                   home_ + alongRowAndColumn({1, 1}, to)});
+  return std::min(
+      {absoluteMove(to), carriageReturn_ + alongRowAndColumn({row, 1}, to), home_ + alongRowAndColumn({1, 1}, to)});
 }
 
 std::size_t TerminalStrings::colour(bool foreground, int index) const {

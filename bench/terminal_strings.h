@@ -12,7 +12,7 @@ inline constexpr int benchRows = 25;
 inline constexpr int benchColumns = 80;
 
 struct Position {
-  int row;  // 1..25
+  int row;     // 1..25
   int column;  // 1..80
   friend bool operator==(Position, Position) = default;
 };

@@ -144,7 +144,9 @@ std::vector<Figure> terminationTimes(const Setup& setup) {
       std::vector<double> times;
       for (int run = 0; run < runs; ++run) times.push_back(timeToExit(setup, point, signal.number));
       const double slowest = *std::max_element(times.begin(), times.end());
+      // clang-format off
       figures.push_back({std::string("end after ") + signal.name + ", " + point.name, "ms", median(times), Comparison{"bound", exitBoundMs}, Aim::Below, 1.0,
+                         // clang-format on
                          {Comparison{"slowest", slowest}}});
     }
   }

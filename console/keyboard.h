@@ -10,8 +10,10 @@ namespace quimbrel {
 
 enum class KeyId : std::uint8_t {
   Character,  // a key with a character; with Alt or Ctrl see Key::code
+  // clang-format off
   Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  // clang-format on
   Tab,          // only as Shift-Tab; a plain Tab is the character 9
   PrintScreen,  // only as Ctrl-PrtSc
   Break,        // Ctrl-Break

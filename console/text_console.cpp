@@ -145,11 +145,8 @@ void TextConsole::writeTeletype(std::uint8_t byte) {
       ++version_;
       break;
     }
-    case '\a':
-      bell();
-      break;
-    default:
-      writeChar(byte);
+    case '\a': bell(); break;
+    default: writeChar(byte);
   }
 }
 

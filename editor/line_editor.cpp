@@ -133,9 +133,7 @@ void moveTo(LineEditor& editor, std::size_t index) {
 
 void moveToEnd(LineEditor& editor) { moveTo(editor, editor.text.size()); }
 
-bool isWordCharacter(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool isWordCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 void wordLeft(LineEditor& editor) {
   const auto before = [&editor] { return editor.text[editor.cursor - 1]; };

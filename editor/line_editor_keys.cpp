@@ -25,7 +25,9 @@ constexpr KeyPattern combined(std::uint8_t modifiers, std::uint8_t first, std::u
   return {KeyId::Character, KeyId::Character, modifiers, first, last};
 }
 constexpr KeyPattern named(KeyId id, std::uint8_t modifiers = modifier::none) { return {id, id, modifiers, 0, 0}; }
-constexpr KeyPattern namedRun(KeyId first, KeyId last, std::uint8_t modifiers) { return {first, last, modifiers, 0, 0}; }
+constexpr KeyPattern namedRun(KeyId first, KeyId last, std::uint8_t modifiers) {
+  return {first, last, modifiers, 0, 0};
+}
 
 constexpr bool matches(const KeyPattern& pattern, Key key) {
   if (key.modifiers != pattern.modifiers || key.id < pattern.firstId || key.id > pattern.lastId) return false;

@@ -9,20 +9,20 @@
 namespace quimbrel {
 
 enum class EditAction : std::uint8_t {
-  Accept,          // Enter: the text is done
-  EraseLine,       // the whole text goes, cursor to its start
-  RubOut,          // the character before the cursor (at the start: under it)
-  DeleteUnder,     // the character under the cursor
-  Tab,             // spaces up to the next multiple of 8
+  Accept,       // Enter: the text is done
+  EraseLine,    // the whole text goes, cursor to its start
+  RubOut,       // the character before the cursor (at the start: under it)
+  DeleteUnder,  // the character under the cursor
+  Tab,          // spaces up to the next multiple of 8
   Left,
-  Right,           // at the end of the text: one space entered
+  Right,  // at the end of the text: one space entered
   Home,
   End,
   WordLeft,
   WordRight,
-  CutToEnd,        // the characters from the cursor on go
-  SwitchLegend,    // the function-key legend on the last row
-  Break,           // ends the program
+  CutToEnd,      // the characters from the cursor on go
+  SwitchLegend,  // the function-key legend on the last row
+  Break,         // ends the program
   Bell,
   Nothing,
   EnterCharacter,  // the key's character is typed

@@ -15,6 +15,7 @@ struct StepOffset {
 };
 
 constexpr StepOffset stepOffsets[] = {
+    // clang-format off
     {Step::OpenSettings, 0x0035},
     {Step::ReadFontMode, 0x004A},
     {Step::ReadTopLines, 0x005C},
@@ -51,6 +52,7 @@ constexpr StepOffset stepOffsets[] = {
     {Step::SendEjectH, 0x0531},
     {Step::SendResetEsc, 0x0546},
     {Step::SendResetE, 0x054F},
+    // clang-format on
 };
 static_assert(oneRowPerValueInOrder(stepOffsets, &StepOffset::step, static_cast<std::size_t>(stepCount)));
 
@@ -78,18 +80,14 @@ constexpr Message messages[] = {
     {code::pathNotFound, "Path not found"},
 };
 
-Step lineStep(Step first, int k) {
-  return static_cast<Step>(static_cast<int>(first) + (k - 1));
-}
+Step lineStep(Step first, int k) { return static_cast<Step>(static_cast<int>(first) + (k - 1)); }
 
 }  // namespace
 
 Step enterLineStep(int k) { return lineStep(Step::EnterLine1, k); }
 Step sendAddressStep(int k) { return lineStep(Step::SendAddress1, k); }
 
-ErrorAddress addressOf(Step step) {
-  return {programSegment, stepOffsets[static_cast<std::size_t>(step)].offset};
-}
+ErrorAddress addressOf(Step step) { return {programSegment, stepOffsets[static_cast<std::size_t>(step)].offset}; }
 
 std::string_view errorMessage(std::uint8_t errorCode) {
   for (const Message& m : messages) {

@@ -20,6 +20,7 @@ enum class Step : std::uint8_t {
   ReadLeftMargin,
   CloseSettings,
   PlaceStampBoxCursor,
+  // clang-format off
   EnterLine1, EnterLine2, EnterLine3, EnterLine4, EnterLine5,
   SendSpacing,
   SendTypeface,
@@ -29,6 +30,7 @@ enum class Step : std::uint8_t {
   SendAddress1, SendAddress2, SendAddress3, SendAddress4, SendAddress5,
   SendEjectEsc, SendEjectAmpersand, SendEjectL, SendEject0, SendEjectH,
   SendResetEsc, SendResetE,
+  // clang-format on
 };
 inline constexpr int stepCount = static_cast<int>(Step::SendResetE) + 1;
 

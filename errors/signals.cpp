@@ -43,7 +43,9 @@ void openPipe(int (&ends)[2]) {
 void onSignal(int number) {
   const int savedErrno = errno;
   switch (number) {
-    case SIGTERM: case SIGHUP: case SIGQUIT:
+    case SIGTERM:
+    case SIGHUP:
+    case SIGQUIT:
       terminationFlag = 1;
       connectCancel = 1;
       if (libraryConnection >= 0) cutOffLibraryCall(libraryConnection);

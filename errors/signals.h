@@ -64,9 +64,9 @@ bool awaitWritable(int fd);
 void pauseUnlessTerminated(std::chrono::milliseconds duration);
 
 // Each of these reports and clears its flag.
-bool takeInterrupt();   // SIGINT from outside: Ctrl-Break during line entry
-bool takeStop();        // SIGTSTP: give the terminal back, then stop
-bool takeContinue();    // SIGCONT: back in raw mode, repaint
-bool takeResize();      // SIGWINCH: repaint
+bool takeInterrupt();  // SIGINT from outside: Ctrl-Break during line entry
+bool takeStop();       // SIGTSTP: give the terminal back, then stop
+bool takeContinue();   // SIGCONT: back in raw mode, repaint
+bool takeResize();     // SIGWINCH: repaint
 
 }  // namespace quimbrel::signals

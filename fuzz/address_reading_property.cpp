@@ -25,8 +25,7 @@ BatchOptions optionsFrom(std::uint8_t choice) {
 
 // Codes below 32 that the line editor takes as typed characters.
 bool typedAsCharacter(unsigned char code) {
-  return code >= 32 || code == 1 || code == 4 || (code >= 15 && code <= 17) || code == 19 ||
-         (code >= 22 && code <= 26);
+  return code >= 32 || code == 1 || code == 4 || (code >= 15 && code <= 17) || code == 19 || (code >= 22 && code <= 26);
 }
 
 // The number of envelopes in a keystroke stream, or a broken rule.

@@ -13,8 +13,8 @@ namespace {
 
 // Terminal types whose key strings differ from the xterm ones, and a name
 // without an entry.
-constexpr std::array<const char*, 8> terminalTypes = {
-    "xterm-256color", "linux", "vt220", "rxvt-unicode", "screen", "tmux-256color", "dumb", "no-such-terminal"};
+constexpr std::array<const char*, 8> terminalTypes = {"xterm-256color", "linux",         "vt220", "rxvt-unicode",
+                                                      "screen",         "tmux-256color", "dumb",  "no-such-terminal"};
 
 constexpr std::uint8_t pcModifiers = modifier::shift | modifier::ctrl | modifier::alt;
 
@@ -51,8 +51,7 @@ std::string keysViolation(const std::vector<Key>& keys) {
 }
 
 // Everything the bytes give, held bytes taken as they stand at the end.
-std::vector<Key> decodeInReads(KeyDecoder& decoder, std::string_view bytes, std::size_t readSize,
-                               std::string& broken) {
+std::vector<Key> decodeInReads(KeyDecoder& decoder, std::string_view bytes, std::size_t readSize, std::string& broken) {
   std::vector<Key> keys;
   while (!bytes.empty()) {
     const std::size_t count = std::min(readSize, bytes.size());

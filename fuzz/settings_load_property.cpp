@@ -40,8 +40,7 @@ std::string errorViolation(const FatalError& error) {
     case code::outOfStringSpace:
       return error.step == Step::ReadFontMode ? "" : "a number field ran out of string space";
     case code::overflow:
-    case code::typeMismatch:
-      return error.step != Step::ReadFontMode ? "" : "a number error from the text field";
+    case code::typeMismatch: return error.step != Step::ReadFontMode ? "" : "a number error from the text field";
     default: return "error code " + std::to_string(error.code) + " from the fields";
   }
 }
@@ -75,9 +74,8 @@ bool sameOutcome(const LoadOutcome& a, const LoadOutcome& b) {
 std::string settingsLoadViolation(std::span<const std::uint8_t> fileBytes) {
   const std::string content(fileBytes.begin(), fileBytes.end());
   const LoadOutcome whole = loadFrom(content, fieldReaderBufferBytes);
-  const std::string broken = std::holds_alternative<FatalError>(whole)
-                                 ? errorViolation(std::get<FatalError>(whole))
-                                 : valuesViolation(std::get<Settings>(whole));
+  const std::string broken = std::holds_alternative<FatalError>(whole) ? errorViolation(std::get<FatalError>(whole))
+                                                                       : valuesViolation(std::get<Settings>(whole));
   if (!broken.empty()) return broken;
   // A file read a byte at a time (a slow device, a pipe) must read the same.
   if (!sameOutcome(whole, loadFrom(content, 1))) return "the outcome depends on how the reads are cut";

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-
 namespace quimbrel::pcl {
 namespace {
 
@@ -84,10 +83,8 @@ AddressPlacement placementOf(const EnvelopePage& envelope) {
   placement.bottom = placement.lastBaseline + cellDescent;
   const Area area = readArea(envelope.page);
   placement.outsideReadArea = {
-      .left = placement.left < area.left,
-      .right = placement.right > area.right,
-      .top = placement.top < area.top,
-      .bottom = placement.bottom > area.bottom,
+      .left = placement.left<area.left, .right = placement.right> area.right,
+      .top = placement.top<area.top, .bottom = placement.bottom> area.bottom,
   };
   return placement;
 }

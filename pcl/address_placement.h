@@ -37,7 +37,7 @@ struct AddressPlacement {
   double top = 0;     // of the first line's cell
   double bottom = 0;  // of the last line's cell
   double left = 0;    // of the first character that is not a blank, the leftmost
-  double right = 0;  // of the last such character, the rightmost
+  double right = 0;   // of the last such character, the rightmost
   bool inReturnAddressCorner = false;
   bool inStampCorner = false;
   struct Sides {

@@ -16,6 +16,7 @@ struct CharacterWidth {
 // thousandths of an em: every character of PC-8 and of Roman-8 the face
 // has, by code point.
 constexpr std::array<CharacterWidth, 263> widths = {{
+    // clang-format off
     {0x0020, 294.922}, {0x0021, 333.496}, {0x0022, 462.891}, {0x0023, 500.000}, {0x0024, 500.000}, {0x0025, 888.672},
     {0x0026, 777.832}, {0x0027, 333.496}, {0x0028, 333.496}, {0x0029, 333.496}, {0x002A, 500.000}, {0x002B, 888.672},
     {0x002C, 333.496}, {0x002D, 333.496}, {0x002E, 333.496}, {0x002F, 333.496}, {0x0030, 500.000}, {0x0031, 500.000},
@@ -61,6 +62,7 @@ constexpr std::array<CharacterWidth, 263> widths = {{
     {0x2569, 995.605}, {0x256A, 995.605}, {0x256B, 995.605}, {0x256C, 995.605}, {0x2580, 995.605}, {0x2584, 995.605},
     {0x2588, 995.605}, {0x258C, 995.605}, {0x2590, 995.605}, {0x2591, 995.605}, {0x2592, 995.605}, {0x2593, 995.605},
     {0x25A0, 721.680},
+    // clang-format on
 }};
 
 static_assert(std::ranges::is_sorted(widths, {}, &CharacterWidth::character),

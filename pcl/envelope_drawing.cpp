@@ -158,9 +158,9 @@ std::string envelopeSvg(const EnvelopePage& envelope) {
 }
 
 std::string envelopePng(const EnvelopePage& envelope) {
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24,
-                                             static_cast<int>((envelope.page.width + pictureOverhang) * pngPixelsPerPoint),
-                                             static_cast<int>((envelope.page.height + pictureOverhang) * pngPixelsPerPoint)));
+  Surface surface(cairo_image_surface_create(
+      CAIRO_FORMAT_RGB24, static_cast<int>((envelope.page.width + pictureOverhang) * pngPixelsPerPoint),
+      static_cast<int>((envelope.page.height + pictureOverhang) * pngPixelsPerPoint)));
   Context cr = contextOn(surface.get());
   cairo_scale(cr.get(), pngPixelsPerPoint, pngPixelsPerPoint);
   drawPicture(cr.get(), envelope);

@@ -22,7 +22,8 @@ std::string quoted(const PlacedText& text) {
 std::string baselines(const AddressPlacement& placement) {
   const std::string first = inchesAndMillimetres(placement.firstBaseline);
   if (placement.lines == 1) return "baseline " + first + " from the top edge";
-  return "first baseline " + first + " from the top edge, last baseline " + inchesAndMillimetres(placement.lastBaseline);
+  return "first baseline " + first + " from the top edge, last baseline " +
+         inchesAndMillimetres(placement.lastBaseline);
 }
 
 std::string linesOf(const EnvelopePage& envelope, const AddressPlacement& placement) {
@@ -74,8 +75,8 @@ std::string envelopeSummary(const EnvelopePage& envelope, int number) {
   const std::string name = "  envelope " + std::to_string(number) + " (" + std::string(envelope.page.mediumTitle) + ")";
   const AddressPlacement placement = placementOf(envelope);
   if (placement.lines == 0) return name + ": blank\n";
-  return name + ": " + linesOf(envelope, placement) + "\n" + detailIndent + baselines(placement) + "\n" +
-         detailIndent + "left edge of the text " + inchesAndMillimetres(placement.left) +
+  return name + ": " + linesOf(envelope, placement) + "\n" + detailIndent + baselines(placement) + "\n" + detailIndent +
+         "left edge of the text " + inchesAndMillimetres(placement.left) +
          " from the left edge, right edge of the longest line " + inchesAndMillimetres(placement.right) + "\n" +
          verdict(placement, envelope.page);
 }

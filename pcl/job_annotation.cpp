@@ -55,7 +55,8 @@ std::string symbolSetNote(const PlacedText& text) {
   for (std::size_t i = 0; i < text.bytes.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text.bytes[i]);
     above127 = above127 || byte > 127;
-    if (byte > 127 && text.characters[i] == 0) unprinted += (unprinted.empty() ? "" : " ") + hexBytes(text.bytes.substr(i, 1));
+    if (byte > 127 && text.characters[i] == 0)
+      unprinted += (unprinted.empty() ? "" : " ") + hexBytes(text.bytes.substr(i, 1));
   }
   if (!above127) return {};
   const std::string set = "; symbol set " + std::string(symbolSetTitle(text.symbolSet));

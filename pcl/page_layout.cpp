@@ -29,8 +29,8 @@ double advanceOf(const PrinterFont& font, char32_t character) {
   return (dots ? *dots : *cgTimesAdvanceDots(U' ')) * pointsPerDot;
 }
 
-PlacedText placeText(const std::string& bytes, const PrinterFont& font, SymbolSet symbolSet, double x,
-                     double baseline, const LandscapePage& page) {
+PlacedText placeText(const std::string& bytes, const PrinterFont& font, SymbolSet symbolSet, double x, double baseline,
+                     const LandscapePage& page) {
   PlacedText text{.bytes = bytes, .font = font, .symbolSet = symbolSet, .x = x, .baseline = baseline};
   bool crossed = false;
   for (const char c : bytes) {

@@ -51,7 +51,7 @@ struct PlacedText {
   // none) and the cursor's motion.
   std::vector<char32_t> characters{};
   std::vector<double> advances{};
-  double width = 0;             // the cursor's motion over the run
+  double width = 0;              // the cursor's motion over the run
   std::size_t bytesPrinted = 0;  // those left of the printable right edge, from the first
 };
 
@@ -99,7 +99,7 @@ struct JobLayout {
   LandscapePage page;
   std::vector<Action> actions{};
   std::vector<EnvelopePage> envelopes{};  // every envelope the job feeds
-  bool leftInPrinter = false;           // the last one was never ejected
+  bool leftInPrinter = false;             // the last one was never ejected
 };
 
 JobLayout layOutJob(const Job& job, const Medium& medium = com10, SymbolSet symbolSet = SymbolSet::Pc8);

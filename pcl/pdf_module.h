@@ -15,9 +15,9 @@ using QuimbrelDocumentTake = void (*)(void* context, const char* bytes, std::siz
 enum QuimbrelDocumentFormat { QUIMBREL_PDF = 0, QUIMBREL_PWG_RASTER = 1 };
 
 struct QuimbrelDocumentRequest {
-  int format;              // a QuimbrelDocumentFormat
-  const char* medium;      // the IPP name of an envelope medium
-  int resolution;          // raster: dots per inch
+  int format;               // a QuimbrelDocumentFormat
+  const char* medium;       // the IPP name of an envelope medium
+  int resolution;           // raster: dots per inch
   const char* colourSpace;  // raster: the PWG type, as "sgray_8"
 };
 

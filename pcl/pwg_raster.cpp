@@ -52,8 +52,8 @@ ssize_t appendRaster(void* context, unsigned char* bytes, std::size_t length) {
 
 // The coverage of every dot of the page: the envelope's text on its fed
 // page, at `resolution`.
-std::unique_ptr<cairo_surface_t, SurfaceDeleter> drawnPage(const EnvelopePage& envelope, const cups_page_header2_t& header,
-                                                           int resolution) {
+std::unique_ptr<cairo_surface_t, SurfaceDeleter> drawnPage(const EnvelopePage& envelope,
+                                                           const cups_page_header2_t& header, int resolution) {
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create(
       CAIRO_FORMAT_A8, static_cast<int>(header.cupsWidth), static_cast<int>(header.cupsHeight)));
   std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));

@@ -41,7 +41,6 @@ constexpr StageFault faultOfStage[] = {
 };
 static_assert(oneRowPerValueInOrder(faultOfStage, &StageFault::stage, CupsDestination::stageCount));
 
-
 constexpr std::chrono::milliseconds firstBusyPause{20};
 constexpr std::chrono::milliseconds longestBusyPause{500};
 
@@ -183,7 +182,8 @@ bool CupsDestination::serverAnswers() {
 bool CupsDestination::isRawQueue() const {
   if (target_.kind != CupsTarget::Kind::Queue) return false;
   const char* model = cups_->cupsGetOption("printer-make-and-model", dest_->num_options, dest_->options);
-  return model != nullptr && (std::strcmp(model, "Local Raw Printer") == 0 || std::strcmp(model, "Remote Printer") == 0);
+  return model != nullptr &&
+         (std::strcmp(model, "Local Raw Printer") == 0 || std::strcmp(model, "Remote Printer") == 0);
 }
 
 // A printer reached directly takes one job at a time and says it is busy
@@ -215,8 +215,8 @@ std::optional<CupsFailure> CupsDestination::createJob(const std::string& title, 
 
 std::optional<CupsFailure> CupsDestination::startDocument(const char* format) {
   startAnswerWait();
-  const http_status_t status = cups_->cupsStartDestDocument(connection_, dest_, info_, unfinishedJob_,
-                                                           jobTitle_.c_str(), format, 0, nullptr, 1);
+  const http_status_t status =
+      cups_->cupsStartDestDocument(connection_, dest_, info_, unfinishedJob_, jobTitle_.c_str(), format, 0, nullptr, 1);
   if (!answeredInTime(status == HTTP_STATUS_CONTINUE)) return failureAt(Stage::StartJob);
   return std::nullopt;
 }

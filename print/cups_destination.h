@@ -74,7 +74,6 @@ class CupsDestination {
   void close() noexcept;
 
  private:
-
   struct Endpoint {
     std::string host;  // empty when the printer's URI does not parse
     int port = 0;

@@ -22,19 +22,19 @@ Loaded load() {
     return loaded;
   }
   loaded.complete = true;
-#define QUIMBREL_CUPS_RESOLVE(name)                                                               \
-  loaded.library.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));              \
-  if (loaded.library.name == nullptr && loaded.complete) {                                        \
-    loaded.complete = false;                                                                      \
-    loaded.failure = std::string(libraryName) + " has no " #name;                                 \
+#define QUIMBREL_CUPS_RESOLVE(name)                                                  \
+  loaded.library.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
+  if (loaded.library.name == nullptr && loaded.complete) {                           \
+    loaded.complete = false;                                                         \
+    loaded.failure = std::string(libraryName) + " has no " #name;                    \
   }
   QUIMBREL_CUPS_FUNCTIONS(QUIMBREL_CUPS_RESOLVE)
 #undef QUIMBREL_CUPS_RESOLVE
   return loaded;
 }
 
-const char* noPassword(const char* /*prompt*/, http_t* /*server*/, const char* /*method*/,
-                       const char* /*resource*/, void* /*data*/) {
+const char* noPassword(const char* /*prompt*/, http_t* /*server*/, const char* /*method*/, const char* /*resource*/,
+                       void* /*data*/) {
   return nullptr;
 }
 

@@ -11,6 +11,7 @@
 namespace quimbrel {
 
 // Every function of the library this program calls.
+// clang-format off
 #define QUIMBREL_CUPS_FUNCTIONS(X)                                                                        \
   X(cupsAddOption) X(cupsCancelDestJob) X(cupsCopyDestInfo)                                             \
   X(cupsCreateDestJob) X(cupsDoRequest) X(cupsEncryption) X(cupsFinishDestDocument) X(cupsFreeDestInfo)   \
@@ -20,6 +21,7 @@ namespace quimbrel {
   X(cupsServer) X(cupsSetPasswordCB2) X(cupsStartDestDocument) X(cupsWriteRequestData) X(httpClose) X(httpConnect2) X(httpEncryption) X(httpError) \
   X(httpGetAddress) X(httpGetFd) X(httpSeparateURI) X(httpGetStatus) X(ippDelete) X(ippGetCount) X(ippGetResolution)        \
   X(ippGetString) X(ippNewRequest) X(ippPort) X(pwgMediaForLegacy) X(pwgMediaForPPD) X(pwgMediaForPWG)
+// clang-format on
 
 struct CupsLibrary {
 #define QUIMBREL_CUPS_MEMBER(name) decltype(&::name) name;

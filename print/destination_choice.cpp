@@ -63,8 +63,8 @@ bool isKeyword(std::string_view value) {
 }
 
 std::string mediumCollection(const DestinationOffer& offer, const MediaSize& size) {
-  std::string collection = "{media-size={x-dimension=" + std::to_string(size.width) +
-                           " y-dimension=" + std::to_string(size.length) + "}";
+  std::string collection =
+      "{media-size={x-dimension=" + std::to_string(size.width) + " y-dimension=" + std::to_string(size.length) + "}";
   for (const std::string_view member : mediumMembers) {
     const std::string* value = givenOption(offer, member);
     if (value != nullptr && isKeyword(*value)) collection += " " + std::string(member) + "=" + *value;

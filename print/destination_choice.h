@@ -43,10 +43,10 @@ struct JobOption {
 
 // What a destination says of itself, as far as the choices go.
 struct DestinationOffer {
-  bool directPrinter = false;  // an IPP printer reached without a queue
-  bool rawQueue = false;       // a queue with no driver of its own
-  std::vector<std::string> formats{};            // document-format-supported
-  std::vector<int> rasterResolutions{};          // dots per inch, as listed for PWG raster
+  bool directPrinter = false;                     // an IPP printer reached without a queue
+  bool rawQueue = false;                          // a queue with no driver of its own
+  std::vector<std::string> formats{};             // document-format-supported
+  std::vector<int> rasterResolutions{};           // dots per inch, as listed for PWG raster
   std::vector<std::string> rasterColourSpaces{};  // pwg-raster-document-type-supported
   // Each envelope size (in the order of envelopeSizes) as the destination
   // lists it, by name or within a custom size range; none where it cannot

@@ -75,7 +75,7 @@ DevicePort::~DevicePort() { close(); }
 // for ever.
 bool DevicePort::prepareForRawBytes(int fd) {
   if (::isatty(fd)) {
-    termios modes {};
+    termios modes{};
     if (::tcgetattr(fd, &modes) != 0) return false;
     foundModes_ = std::make_unique<termios>(modes);
     abnormalEndRegistration_ = abnormal_end::keepModes(fd, modes);

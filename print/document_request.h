@@ -25,7 +25,7 @@ struct DocumentRequest {
   DocumentFormat format = DocumentFormat::Pdf;
   // One of the envelope media (envelopeSizes), by its IPP name.
   std::string medium{};
-  int resolution = 0;       // raster: dots per inch, both ways
+  int resolution = 0;         // raster: dots per inch, both ways
   std::string colourSpace{};  // raster: the PWG type, as "sgray_8"
 };
 

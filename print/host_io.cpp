@@ -111,8 +111,8 @@ bool waitForDescriptor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-int handOverRefusedByte(int fd, const std::uint8_t* byte, std::chrono::milliseconds wait, PutByte put,
-                        ssize_t written, int error) {
+int handOverRefusedByte(int fd, const std::uint8_t* byte, std::chrono::milliseconds wait, PutByte put, ssize_t written,
+                        int error) {
   // The wait starts when the device first refuses the byte; a byte taken at
   // once costs no look at the clock.
   std::optional<Clock::time_point> deadline;

@@ -69,8 +69,8 @@ bool waitForDescriptor(int fd, short events, Clock::time_point deadline);
 using PutByte = ssize_t (*)(int fd, const std::uint8_t* byte);
 // The rest of handOverByte once `put` has refused the byte: `written` and
 // `error` are that first attempt's result and errno.
-int handOverRefusedByte(int fd, const std::uint8_t* byte, std::chrono::milliseconds wait, PutByte put,
-                        ssize_t written, int error);
+int handOverRefusedByte(int fd, const std::uint8_t* byte, std::chrono::milliseconds wait, PutByte put, ssize_t written,
+                        int error);
 // Inline: a byte taken at once, the common case, costs no more than `put`.
 inline int handOverByte(int fd, const std::uint8_t* byte, std::chrono::milliseconds wait, PutByte put) {
   signals::endIfTerminationRequested();

@@ -54,10 +54,10 @@ EnvelopeJob::EnvelopeJob(const Settings& settings) {
   PrinterPieces& marginLine = fewEmptyLines ? opening_ : margin_;
   const Text margin = numberText(settings.leftMargin);
   writeLine(marginLine, {{"\x1B", Step::SendMarginEsc},
-                          {"&", Step::SendMarginAmpersand},
-                          {"a", Step::SendMarginA},
-                          {margin, Step::SendMarginNumber},
-                          {"L", Step::SendMarginL}});
+                         {"&", Step::SendMarginAmpersand},
+                         {"a", Step::SendMarginA},
+                         {margin, Step::SendMarginNumber},
+                         {"L", Step::SendMarginL}});
 
   writeLine(closing_, {{"\x1B", Step::SendEjectEsc},
                        {"&", Step::SendEjectAmpersand},

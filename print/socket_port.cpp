@@ -124,7 +124,6 @@ Peer waitForPeerToClose(int fd) {
 
 }  // namespace
 
-
 std::optional<NetworkAddress> parseNetworkAddress(std::string_view text) {
   std::string_view host = text;
   std::string_view rest;
@@ -148,10 +147,8 @@ std::optional<NetworkAddress> parseNetworkAddress(std::string_view text) {
   return address;
 }
 
-SocketPort::SocketPort(std::string address, std::chrono::milliseconds connectWait,
-                       std::chrono::milliseconds byteWait)
+SocketPort::SocketPort(std::string address, std::chrono::milliseconds connectWait, std::chrono::milliseconds byteWait)
     : address_(std::move(address)), connectWait_(connectWait), byteWait_(byteWait) {}
-
 
 std::optional<DeviceFault> SocketPort::open() { return connect(); }
 

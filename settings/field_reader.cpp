@@ -103,8 +103,7 @@ void finishField(FieldReader& reader, Step step) {
 }
 
 void collectQuoted(FieldReader& reader, Step step, TextValue& text) {
-  for (std::optional<std::uint8_t> byte = reader.readByte(step); byte && *byte != quote;
-       byte = reader.readByte(step)) {
+  for (std::optional<std::uint8_t> byte = reader.readByte(step); byte && *byte != quote; byte = reader.readByte(step)) {
     if (*byte != nul) text.add(*byte);
   }
   finishField(reader, step);

@@ -54,7 +54,7 @@ class FieldReader {
   bool ended_ = false;
   std::optional<std::uint8_t> pushedBack_;
   std::optional<std::uint8_t> previousByte_;
-  bool lineFeedAlone_ = false;       // an LF came without a CR before it
+  bool lineFeedAlone_ = false;     // an LF came without a CR before it
   std::optional<Text> lastField_;  // the field read last, as shown in a failure
 };
 

@@ -174,8 +174,8 @@ ParsedNumber NumberReader::parsed(Step step) const {
     if (radixTooLarge_) throw tooLarge(step);
     const auto magnitude = static_cast<std::uint32_t>(radixMagnitude_);
     const std::uint32_t bits = negative_ ? 0u - magnitude : magnitude;
-    const double value = bits <= 0xFFFF && mark_ != '&' ? static_cast<std::int16_t>(bits)
-                                                        : static_cast<std::int32_t>(bits);
+    const double value =
+        bits <= 0xFFFF && mark_ != '&' ? static_cast<std::int16_t>(bits) : static_cast<std::int32_t>(bits);
     return {value, hasDigits_ && inRange(value, -32768, 32767), hasDigits_, mark_};
   }
   const long double magnitude =
@@ -185,8 +185,7 @@ ParsedNumber NumberReader::parsed(Step step) const {
   // A zero is always +0, whatever its sign was.
   if (negative_ && value != 0.0) value = -value;
   const bool whole = hasDigits_ && !hasPoint_ && !hasExponent_;
-  return {value, whole && inRange(value, -32768, 32767), whole && inRange(value, -2147483648.0, 2147483647.0),
-          mark_};
+  return {value, whole && inRange(value, -32768, 32767), whole && inRange(value, -2147483648.0, 2147483647.0), mark_};
 }
 
 float NumberReader::value(Step step) const {

@@ -20,7 +20,7 @@ class ByCount {
  private:
   std::function<std::string(int)> make_;
   std::vector<std::optional<std::string>> made_;  // by count, as far as asked
-  std::string other_;  // the last count beyond the model's width
+  std::string other_;                             // the last count beyond the model's width
 };
 
 // These refer to the capability strings rather than copy them: whoever

@@ -35,7 +35,7 @@ class CursorMoves {
 
   const TerminalCapabilities& capabilities_;
   ByCount right_, left_, down_, downAfterReturn_, up_;
-  ByCount toColumn_, toRow_;  // by column or row from 0
+  ByCount toColumn_, toRow_;    // by column or row from 0
   std::string carriageReturn_;  // empty where it cannot be used
 };
 

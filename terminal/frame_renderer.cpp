@@ -222,8 +222,8 @@ void FrameRenderer::shiftRow(std::string& out, int row, std::span<Cell> shown, s
 // Where the terminal erases in the background colour in force, the cells a
 // shift brings in are blanks in the pen; elsewhere nobody knows.
 Cell FrameRenderer::cellMadeByShift() const {
-  if (!inColour_ || !capabilities_.backColourErase || !pen_ || pen_->reverse ||
-      pen_->foreground < 0 || pen_->background < 0) {
+  if (!inColour_ || !capabilities_.backColourErase || !pen_ || pen_->reverse || pen_->foreground < 0 ||
+      pen_->background < 0) {
     return unknownCell;
   }
   const bool brightColours = capabilities_.colourCount >= 16;

@@ -30,7 +30,7 @@ std::optional<Key> altCharacterKey(char32_t code) {
 }
 
 std::optional<Key> plainCharacterKey(char32_t code) {
-  if (code == 0) return ctrlTwo;  // Ctrl-2 and Ctrl-Space send NUL
+  if (code == 0) return ctrlTwo;             // Ctrl-2 and Ctrl-Space send NUL
   if (code == 0x7F) return characterKey(8);  // the terminal's erase key, whichever byte it sends
   if (code < 0x80) return characterKey(static_cast<std::uint8_t>(code));
   if (std::optional<std::uint8_t> glyph = cp437Of(code)) return characterKey(*glyph);
@@ -41,7 +41,8 @@ std::optional<Key> plainCharacterKey(char32_t code) {
 std::optional<Key> modifiedCharacterKey(char32_t code, std::uint8_t modifiers) {
   if (modifiers == modifier::none) return plainCharacterKey(code);
   switch (code) {
-    case 8: case 0x7F:
+    case 8:
+    case 0x7F:
       if (modifiers == modifier::ctrl) return characterKey(127);  // Ctrl-Backspace
       return std::nullopt;
     case '\t':
@@ -195,7 +196,8 @@ KeyDecoder::KeyDecoder(const std::vector<KeyString>& terminfoKeys, std::span<con
 // xterm forms: where both have a frame, the entry's key wins.
 void KeyDecoder::frameKeyStrings() {
   std::vector<KeyString> forms = keyStringsOfForms(formRows_, xtermKeyPatterns);
-  unframedKeys_.insert(unframedKeys_.end(), std::make_move_iterator(forms.begin()), std::make_move_iterator(forms.end()));
+  unframedKeys_.insert(unframedKeys_.end(), std::make_move_iterator(forms.begin()),
+                       std::make_move_iterator(forms.end()));
   for (const KeyString& keyString : unframedKeys_) {
     // A string that is not one whole frame (rxvt's "\E[2$") can never be
     // looked up; the first string for a frame wins, as terminfo lists them.

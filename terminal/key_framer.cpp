@@ -38,7 +38,9 @@ char sevenBitIntroducer(unsigned char byte) {
 // with '^' or '_' gives no key, so APC and PM may take those.
 bool isIntroducer(unsigned char byte) {
   switch (byte) {
+    // clang-format off
     case '[': case 'O': case 'P': case ']': case '_': case '^': return true;
+    // clang-format on
     default: return false;
   }
 }
@@ -78,15 +80,20 @@ std::string canonicalBytes(const Frame& frame) {
   switch (frame.kind) {
     case FrameKind::Character: appendUtf8(bytes, frame.code); break;
     case FrameKind::Escape: bytes = "\x1b"; break;
+    // clang-format off
     case FrameKind::ControlSequence: bytes = "\x1b[" + frame.body; appendUtf8(bytes, frame.code); break;
     case FrameKind::SingleShift: bytes = "\x1bO" + frame.body; appendUtf8(bytes, frame.code); break;
     case FrameKind::LinuxKey: bytes = "\x1b[["; appendUtf8(bytes, frame.code); break;
+    // clang-format on
     case FrameKind::ControlString:
       bytes = "\x1b";
       appendUtf8(bytes, frame.code);
       bytes += frame.body + "\x1b\\";
       break;
-    case FrameKind::Introducer: bytes = "\x1b"; appendUtf8(bytes, frame.code); break;
+    case FrameKind::Introducer:
+      bytes = "\x1b";
+      appendUtf8(bytes, frame.code);
+      break;
   }
   return bytes;
 }

@@ -53,7 +53,9 @@ class KeyFramer {
 
  private:
   enum class State : std::uint8_t {
+    // clang-format off
     Ground, ControlSequence, IgnoredSequence, SingleShift, LinuxKey, ControlString, StringEscape,
+    // clang-format on
   };
 
   void takeByte(unsigned char byte, std::vector<Frame>& frames);

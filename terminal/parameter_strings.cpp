@@ -193,7 +193,10 @@ void code(Expansion& e) {
   const char c = e.take();
   switch (c) {
     case '%': e.out += '%'; break;
-    case 'd': case 'o': case 'x': case 'X': printNumber(e, flags, c, e.pop()); break;
+    case 'd':
+    case 'o':
+    case 'x':
+    case 'X': printNumber(e, flags, c, e.pop()); break;
     // A NUL would end the string where terminals take C strings: 0200 in its place.
     case 'c': {
       const auto character = static_cast<char>(e.pop());
@@ -201,22 +204,28 @@ void code(Expansion& e) {
       break;
     }
     // A string parameter, where the program gives only numbers.
-    case 's': case 'l': e.refused = true; break;
+    case 's':
+    case 'l': e.refused = true; break;
     case 'p': {
       const char digit = e.take();
       if (digit >= '1' && digit <= '9') e.push(e.parameters[static_cast<std::size_t>(digit - '1')]);
       break;
     }
+    // clang-format off
     case 'P': if (int* v = variable(e, e.take())) *v = e.pop(); break;
     case 'g': if (int* v = variable(e, e.take())) e.push(*v); break;
     case '\'': e.push(static_cast<unsigned char>(e.take())); e.take(); break;
+    // clang-format on
     case '{': constant(e); break;
     case '!': e.push(!e.pop()); break;
     case '~': e.push(~e.pop()); break;
     case 'i': incrementFirstTwo(e); break;
-    case 't': if (e.pop() == 0) skipPast(e, true); break;
+    case 't':
+      if (e.pop() == 0) skipPast(e, true);
+      break;
     case 'e': skipPast(e, false); break;
-    case '?': case ';': break;
+    case '?':
+    case ';': break;
     default:
       if (c != '\0' && std::string_view("+-*/m&|^=<>AO").find(c) != std::string_view::npos) {
         const int second = e.pop();

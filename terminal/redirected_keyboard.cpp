@@ -8,8 +8,7 @@
 
 namespace quimbrel {
 
-RedirectedKeyboard::RedirectedKeyboard(int inputFd, Display& display)
-    : inputFd_(inputFd), display_(display) {}
+RedirectedKeyboard::RedirectedKeyboard(int inputFd, Display& display) : inputFd_(inputFd), display_(display) {}
 
 std::optional<Key> RedirectedKeyboard::waitKey() {
   while (next_ == filled_) {

@@ -51,14 +51,12 @@ std::optional<RowShift> bestRowShift(std::span<const Cell> shown, std::span<cons
   // new one, to where it belongs are tried.
   for (int count = 1; first + count < width; ++count) {
     if (sameCell(cell(wanted, first + count), cell(shown, first))) {
-      consider(costs.insert(count), RowShift{first + 1, count}, [&](int at) -> const Cell& {
-        return at < first + count ? made : cell(shown, at - count);
-      });
+      consider(costs.insert(count), RowShift{first + 1, count},
+               [&](int at) -> const Cell& { return at < first + count ? made : cell(shown, at - count); });
     }
     if (sameCell(cell(shown, first + count), cell(wanted, first))) {
-      consider(costs.remove(count), RowShift{first + 1, -count}, [&](int at) -> const Cell& {
-        return at + count < width ? cell(shown, at + count) : made;
-      });
+      consider(costs.remove(count), RowShift{first + 1, -count},
+               [&](int at) -> const Cell& { return at + count < width ? cell(shown, at + count) : made; });
     }
   }
   return best;

@@ -115,8 +115,6 @@ std::vector<Key> TerminalKeyboard::decode(std::span<char> bytes) {
   return decoder_.decode(std::string_view(bytes.data(), bytes.size()));
 }
 
-void TerminalKeyboard::keep(const std::vector<Key>& keys) {
-  waiting_.insert(waiting_.end(), keys.begin(), keys.end());
-}
+void TerminalKeyboard::keep(const std::vector<Key>& keys) { waiting_.insert(waiting_.end(), keys.begin(), keys.end()); }
 
 }  // namespace quimbrel

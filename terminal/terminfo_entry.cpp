@@ -13,8 +13,8 @@
 namespace quimbrel {
 namespace {
 
-constexpr int legacyMagic = 0432;   // numbers of two bytes
-constexpr int wideMagic = 01036;    // numbers of four bytes
+constexpr int legacyMagic = 0432;  // numbers of two bytes
+constexpr int wideMagic = 01036;   // numbers of four bytes
 constexpr std::size_t largestEntry = 32768;
 
 // The system's folders, as the terminfo library of this system has them.
@@ -43,7 +43,8 @@ struct TerminfoEntry::Reader {
   int wideValue() {
     if (!has(4)) return 0;
     std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+    for (int i = 3; i >= 0; --i)
+      value = value << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
     at += 4;
     return static_cast<std::int32_t>(value);
   }
@@ -183,8 +184,8 @@ void TerminfoEntry::readExtended(Reader& r) {
   for (int i = 0; i < stringCount; ++i) {
     const std::string_view value = stringOf(extendedValues_, i);
     if (!value.empty()) {
-      extendedNamesStart_ = std::max(extendedNamesStart_, static_cast<std::size_t>(value.data() + value.size() + 1 -
-                                                                                   (bytes_.data() + table)));
+      extendedNamesStart_ = std::max(
+          extendedNamesStart_, static_cast<std::size_t>(value.data() + value.size() + 1 - (bytes_.data() + table)));
     }
   }
   extendedNames_ = {nameOffsets, stringCount, table, static_cast<std::size_t>(tableSize)};

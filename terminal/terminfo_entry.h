@@ -22,13 +22,13 @@ inline constexpr int audibleBell = 1, carriageReturn = 2, clearScreen = 5, clrEo
                      cursorRight = 17, cursorUp = 19, cursorVisible = 20, deleteCharacter = 21,
                      enterAltCharsetMode = 25, enterBoldMode = 27, enterReverseMode = 34, eraseChars = 37,
                      exitAltCharsetMode = 38, exitAttributeMode = 39, insertCharacter = 52, keyDc = 59, keyDown = 61,
-                     keyF1 = 66, keyF10 = 67, keyF2 = 68, keyHome = 76, keyIc = 77, keyLeft = 79,
-                     keyNpage = 81, keyPpage = 82, keyRight = 83, keyUp = 87, parmDch = 105, parmDownCursor = 107,
-                     parmIch = 108, parmLeftCursor = 111, parmRightCursor = 112, parmUpCursor = 114,
-                     repeatChar = 121, rowAddress = 127, scrollForward = 129, acsChars = 146, keyBtab = 148,
-                     keyEnd = 164, keyEnter = 165, keyFind = 167, keySdc = 191, keySelect = 193, keySend = 194,
-                     keyShome = 199, keySic = 200, keySnext = 204, keySprevious = 206, keySleft = 201,
-                     keySright = 210, keyF11 = 216, setAForeground = 359, setABackground = 360;
+                     keyF1 = 66, keyF10 = 67, keyF2 = 68, keyHome = 76, keyIc = 77, keyLeft = 79, keyNpage = 81,
+                     keyPpage = 82, keyRight = 83, keyUp = 87, parmDch = 105, parmDownCursor = 107, parmIch = 108,
+                     parmLeftCursor = 111, parmRightCursor = 112, parmUpCursor = 114, repeatChar = 121,
+                     rowAddress = 127, scrollForward = 129, acsChars = 146, keyBtab = 148, keyEnd = 164, keyEnter = 165,
+                     keyFind = 167, keySdc = 191, keySelect = 193, keySend = 194, keyShome = 199, keySic = 200,
+                     keySnext = 204, keySprevious = 206, keySleft = 201, keySright = 210, keyF11 = 216,
+                     setAForeground = 359, setABackground = 360;
 }  // namespace terminfo
 
 class TerminfoEntry {
@@ -70,7 +70,7 @@ class TerminfoEntry {
   int numberCount_ = 0;
   Strings strings_;
   Strings extendedValues_;
-  Strings extendedNames_;  // the names of the extended strings only
+  Strings extendedNames_;               // the names of the extended strings only
   std::size_t extendedNamesStart_ = 0;  // in the table of extendedValues_
 };
 

@@ -15,6 +15,7 @@ struct NamedKeyString {
 // Terminals in the VT220 manner send Find and Select for Home and End; the
 // PC gives its editing keys the same code with Shift held as without.
 constexpr NamedKeyString namedKeyStrings[] = {
+    // clang-format off
     {terminfo::keyUp, namedKey(KeyId::Up)},          {terminfo::keyDown, namedKey(KeyId::Down)},
     {terminfo::keyLeft, namedKey(KeyId::Left)},      {terminfo::keyRight, namedKey(KeyId::Right)},
     {terminfo::keyHome, namedKey(KeyId::Home)},      {terminfo::keyEnd, namedKey(KeyId::End)},
@@ -25,6 +26,7 @@ constexpr NamedKeyString namedKeyStrings[] = {
     {terminfo::keySleft, namedKey(KeyId::Left)},     {terminfo::keySright, namedKey(KeyId::Right)},
     {terminfo::keySic, namedKey(KeyId::Insert)},     {terminfo::keySdc, namedKey(KeyId::Delete)},
     {terminfo::keySprevious, namedKey(KeyId::PageUp)}, {terminfo::keySnext, namedKey(KeyId::PageDown)},
+    // clang-format on
     {terminfo::keyBtab, namedKey(KeyId::Tab, modifier::shift)},
     {terminfo::keyEnter, characterKey(13)},
 };
@@ -42,9 +44,9 @@ int functionKeyPlace(int number) {
 // F13 to F24 are Shift-F1 to Shift-F12, then Ctrl, Ctrl-Shift, Alt and
 // Alt-Shift, twelve each.
 Key functionKey(int number) {
-  constexpr std::array<std::uint8_t, 6> groupModifiers = {
-      modifier::none, modifier::shift, modifier::ctrl,
-      modifier::ctrl | modifier::shift, modifier::alt, modifier::alt | modifier::shift};
+  constexpr std::array<std::uint8_t, 6> groupModifiers = {modifier::none, modifier::shift,
+                                                          modifier::ctrl, modifier::ctrl | modifier::shift,
+                                                          modifier::alt,  modifier::alt | modifier::shift};
   const auto id = static_cast<KeyId>(static_cast<int>(KeyId::F1) + (number - 1) % 12);
   return namedKey(id, groupModifiers[static_cast<std::size_t>((number - 1) / 12)]);
 }

@@ -67,6 +67,7 @@ constexpr KeyRow rows[] = {
 };
 
 constexpr KeyPattern patterns[] = {
+    // clang-format off
     {Cursor, "\x1b[%k"},
     {Cursor, "\x1b[1;%m%k"},  // xterm's modifiers
     {Cursor, "\x1bO%k"},
@@ -79,6 +80,7 @@ constexpr KeyPattern patterns[] = {
     {Keypad, "\x1bO1;%m%k"},
     {LinuxConsole, "\x1b[[%k"},
     {Whole, "%k"},
+    // clang-format on
 };
 
 }  // namespace

@@ -34,7 +34,8 @@ const std::vector<BadCase> badCases = {
     {"a CSV record with too few and one with too many fields",
      csvHeader + goodRow + "Bob Sample,9 Elm Road\n" + goodRow + "Cy,1,2,3,4,5\n",
      "record 2 (line 3): 2 fields where the header has 5\n"
-     "record 4 (line 5): 6 fields where the header has 5\n" + nothingWritten(2)},
+     "record 4 (line 5): 6 fields where the header has 5\n" +
+         nothingWritten(2)},
     {"more than five lines even with Address 2 joined to the street",
      "Name,Company,PO Box,Street,Address 2,City,Country\n"
      "Ada Example,Example Works,PO Box 12,200 Market Street,Suite 5,Springfield,USA\n",
@@ -51,7 +52,8 @@ const std::vector<BadCase> badCases = {
     {"a glyph whose code is a key: the section sign is 21, Ctrl-U",
      csvHeader + "Ada Example,\xC2\xA7 5 Main Street,Springfield,IL,62701\n",
      "record 1 (line 2): address line 2 holds \"\xC2\xA7\" (U+00A7), whose code page 437 code the program would read "
-     "as a key\n" + nothingWritten(1)},
+     "as a key\n" +
+         nothingWritten(1)},
     {"a field longer than an envelope in a column the address uses; in another column it does not matter",
      csvHeader.substr(0, csvHeader.size() - 1) + ",Notes\n" + "Ada Example,1 Main Street,Springfield,IL,62701," +
          std::string(50000, 'n') + "\nBob Sample," + std::string(50000, 's') + ",Shelbyville,,,\n",
@@ -59,9 +61,11 @@ const std::vector<BadCase> badCases = {
          nothingWritten(1)},
     {"CSV records and cards without an address are no faults, but there is nothing to print",
      csvHeader + "Ada Example,,,,\n", "1 contact without a postal address left out\nno address to print\n"},
-    {"cards without the type asked for", vcardStart + "ADR;TYPE=home:;;;;;;\r\n" + vcardEnd + vcardStart +
-         "ADR;TYPE=home:;;1 Main St;Springfield;;;\r\n" + vcardEnd,
-     "2 contacts without a work address left out\nno address to print\n", {.read = {.type = AddressType::Work}}},
+    {"cards without the type asked for",
+     vcardStart + "ADR;TYPE=home:;;;;;;\r\n" + vcardEnd + vcardStart + "ADR;TYPE=home:;;1 Main St;Springfield;;;\r\n" +
+         vcardEnd,
+     "2 contacts without a work address left out\nno address to print\n",
+     {.read = {.type = AddressType::Work}}},
     {"a card whose street holds a tab", vcardStart + "ADR:;;1 Main St\tRear;Springfield;;;\r\n" + vcardEnd,
      "record 1 (line 1): address line 2 holds a control character (U+0009), which the program would read as a key\n" +
          nothingWritten(1)},
@@ -73,15 +77,18 @@ const std::vector<BadCase> badCases = {
      "record 1 (line 1): vCard version 2.1 (only 3.0 and 4.0 are read)\n"
      "record 2 (line 6): no VERSION line\n"
      "record 3 (line 10): vCard version 4.0??[2J and mor... (only 3.0 and 4.0 are read)\n"
-     "record 4 (line 13): the card has no END:VCARD\n" + nothingWritten(4)},
+     "record 4 (line 13): the card has no END:VCARD\n" +
+         nothingWritten(4)},
     {"a card with a line that is no property, even once unfolded; a lone CR inside a line",
-     vcardStart + "ADR:;;1 Main St;X;;;\r\nitem1.X-AB.LABEL:home\r\n" + vcardEnd + vcardStart + "ADR:;;1 Main St;X;;;\r\n" +
-         "Notes without a colon\r\n" + vcardEnd + vcardStart + "AD\r\n R;TYPE=ho\r\n me:;;1 Main St;X;;;\r\n" + vcardEnd +
-         vcardStart + "EMAIL:ada@example\r.org\r\nADR;TYPE=work:;;1 Main St;X;;;\r\n" + vcardEnd,
+     vcardStart + "ADR:;;1 Main St;X;;;\r\nitem1.X-AB.LABEL:home\r\n" + vcardEnd + vcardStart +
+         "ADR:;;1 Main St;X;;;\r\n" + "Notes without a colon\r\n" + vcardEnd + vcardStart +
+         "AD\r\n R;TYPE=ho\r\n me:;;1 Main St;X;;;\r\n" + vcardEnd + vcardStart +
+         "EMAIL:ada@example\r.org\r\nADR;TYPE=work:;;1 Main St;X;;;\r\n" + vcardEnd,
      "record 1 (line 1): line 5 is no vCard property (NAME:value)\n"
      "record 2 (line 7): line 11 is no vCard property (NAME:value)\n"
      "record 4 (line 20): line 24 is no vCard property (NAME:value)\n"
-     "1 contact without a work address left out\n" + nothingWritten(3),
+     "1 contact without a work address left out\n" +
+         nothingWritten(3),
      {.read = {.type = AddressType::Work}}},
     {"a fold that continues after an empty line: the card is refused, not cut short",
      vcardStart + "ADR:;;1 Main\r\n\r\n ;Springfield;IL;62701;\r\n" + vcardEnd,
@@ -95,7 +102,8 @@ const std::vector<BadCase> badCases = {
      "record 3 (line 4): 6 fields where the header has 5\n"
      "2 bad records left out\n",
      {.skipBad = true}},
-    {"--skip-bad with nothing left", csvHeader + "Bob Sample,9 Elm Road\n",
+    {"--skip-bad with nothing left",
+     csvHeader + "Bob Sample,9 Elm Road\n",
      "record 1 (line 2): 2 fields where the header has 5\n1 bad record left out\nno address to print\n",
      {.skipBad = true}},
     {"a file with a header only", csvHeader, "no address to print\n"},
@@ -111,17 +119,24 @@ const std::vector<BadCase> badCases = {
     {"a header without address columns", "Name,E-mail\nAda,ada@example.org\n",
      "the header names no address columns (Street or Address, City, State or Region, ZIP or Postal Code, Country); "
      "name the columns of each line with --line\n"},
-    {"--type home on a header without Home columns", csvHeader + goodRow,
-     "the header has no Home address columns and no address type column\n", {.read = {.type = AddressType::Home}}},
-    {"--line naming a column the header lacks", csvHeader + goodRow,
+    {"--type home on a header without Home columns",
+     csvHeader + goodRow,
+     "the header has no Home address columns and no address type column\n",
+     {.read = {.type = AddressType::Home}}},
+    {"--line naming a column the header lacks",
+     csvHeader + goodRow,
      "--line '{Name} {Zip Code}': the header has no column \"Zip Code\"\n",
      {.read = {.lineFormats = {"{Name}", "{Name} {Zip Code}"}}}},
-    {"--line with a brace never closed", csvHeader + goodRow, "--line '{City': a brace is never closed\n",
+    {"--line with a brace never closed",
+     csvHeader + goodRow,
+     "--line '{City': a brace is never closed\n",
      {.read = {.lineFormats = {"{City"}}}},
+    // clang-format off
     {"--line on a vCard file", vcardStart + "ADR:;;1 Main St;X;;;\r\n" + vcardEnd,
      "--line is for CSV files, and this is a vCard file\n", {.read = {.lineFormats = {"{FN}"}}}},
     {"a file announced as vCard without a card", csvHeader + goodRow,
      "no vCard in the file (no BEGIN:VCARD line)\n", {.format = FileFormat::Vcard}},
+    // clang-format on
 };
 
 class BadInput : public ::testing::TestWithParam<BadCase> {};
@@ -144,8 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Files, BadInput, ::testing::ValuesIn(badCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(Warnings, NameTheRecordAndTheCharacterPrintedOtherwise) {
-  const BatchResult result =
-      runBatch("list.csv", "Name,Street\n\xC5\x81ukasz Nowak,ul. Marsza\xC5\x82kowska 1\n", {});
+  const BatchResult result = runBatch("list.csv", "Name,Street\n\xC5\x81ukasz Nowak,ul. Marsza\xC5\x82kowska 1\n", {});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, typedLines({"Lukasz Nowak", "ul. Marszalkowska 1"}) + "YN");
   EXPECT_EQ(result.messages,
@@ -172,8 +186,10 @@ TEST(Encodings, AreReadWhenGivenAndNamedWhenNot) {
     std::string messages;  // after the prefix; none when the keystrokes are Juergen's
   };
   const std::string header = "Name,Street,City,ZIP,Country\r\n";
+  // clang-format off
   const std::string windows1252 = header + "J\xFCrgen M\xFCller,K\xF6nigstra\xDF" "e 12,Stuttgart,70173,Germany\r\n";
   const std::string dos = header + "J\x81rgen M\x81ller,K\x94nigstra\xE1" "e 12,Stuttgart,70173,Germany\r\n";
+  // clang-format on
   const std::string utf16 = utf16le(std::string_view(windows1252));
   const std::vector<Case> cases = {
       {"Windows-1252, as a desktop mail program saves it", windows1252, "",
@@ -187,9 +203,12 @@ TEST(Encodings, AreReadWhenGivenAndNamedWhenNot) {
        "line 1 holds a zero byte, which no text does: it looks like UTF-16LE, give --encoding UTF-16LE\n"},
       {"a byte the encoding given lacks", windows1252 + "Bob,\x81,X,1,\r\n", "windows-1252",
        "line 3: byte 0x81 is no windows-1252 character\n"},
-      {"a file cut inside a character", "\xFF\xFE" + utf16 + "B", "UTF-16", "the file ends inside a UTF-16 character\n"},
+      {"a file cut inside a character", "\xFF\xFE" + utf16 + "B", "UTF-16",
+       "the file ends inside a UTF-16 character\n"},
   };
+  // clang-format off
   const std::string keys = typedLines({"J\x81rgen M\x81ller", "K\x94nigstra\xE1" "e 12", "70173 Stuttgart", "Germany"}) + "YN";
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const BatchResult result = runWhole("list.csv", c.text, {.encoding = c.encoding});

@@ -19,10 +19,12 @@ struct Case {
 TEST(CodePage437, GlyphsOfTheTableElseTheLetterWithoutItsAccentElseAQuestionMark) {
   const std::vector<Case> cases = {
       {"Ada Example 1-2 ~", "Ada Example 1-2 ~", {}},
+      // clang-format off
       {"\xC3\x87" "a \xC3\xA9t\xC3\xA9 \xC3\x9F \xC2\xA3 \xC3\xBF", "\x80" "a \x82t\x82 \xE1 \x9C \x98", {}},
       // Box drawing, Greek and the no-break space have glyphs too.
       {"\xE2\x95\x94 \xCE\xB1 \xC2\xA0", "\xC9 \xE0 \xFF", {}},
       {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "L\xA2" "dz", {"L", "z"}},
+      // clang-format on
       {"\xC8\x98tefan \xC4\x8C\xC3\xA1p", "Stefan C\xA0p", {"S", "C"}},
       {"\xC3\x98resund \xC3\xB0", "Oresund d", {"O", "d"}},
       // A combining accent after a letter is dropped; after anything else it
@@ -48,7 +50,8 @@ TEST(CodePage437, CharactersThatWouldBeKeysAreRefused) {
     char32_t key;
   };
   const std::vector<KeyCase> cases = {
-      {"a\tb", 0x09}, {"a\rb", 0x0D}, {"a\x1b", 0x1B}, {"\x7F", 0x7F}, {"\xC2\x85", 0x85}, {std::string(1, '\0'), 0},
+      {"a\tb", 0x09},           {"a\rb", 0x0D},     {"a\x1b", 0x1B},
+      {"\x7F", 0x7F},           {"\xC2\x85", 0x85}, {std::string(1, '\0'), 0},
       {"\xE2\x99\xAA", 0x266A},  // glyph 13: Enter
       {"\xE2\x99\xA5", 0x2665},  // glyph 3: Ctrl-C
       {"\xC2\xB6", 0x00B6},      // glyph 20: Ctrl-T

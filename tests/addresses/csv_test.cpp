@@ -12,12 +12,16 @@ namespace quimbrel::addresses::testing {
 namespace {
 
 BatchOptions withLines(std::vector<std::string> formats) { return {.read = {.lineFormats = std::move(formats)}}; }
-BatchOptions ofType(AddressType type, std::string home = "") { return {.read = {.type = type, .home = std::move(home)}}; }
+BatchOptions ofType(AddressType type, std::string home = "") {
+  return {.read = {.type = type, .home = std::move(home)}};
+}
 const BatchOptions skippingBad{.skipBad = true};
 
 const std::string juergen = "J\x81rgen M\x81ller";
 const std::string muellerGmbh = "M\x81ller & S\x94hne GmbH";
-const std::string koenigstrasse = "K\x94nigstra\xE1" "e 12";
+const std::string koenigstrasse =
+    "K\x94nigstra\xE1"
+    "e 12";
 
 // The web mail export with two addresses: each has its type column, and
 // the street of the second is two lines.
@@ -45,7 +49,8 @@ const std::string desktopMailRows =
 
 const std::vector<BatchCase> csvCases = {
     {"one address, comma separated, LF line ends",
-     "Name,Street,City,State,ZIP\nAda Example,1 Main Street,Springfield,IL,62701\n", {},
+     "Name,Street,City,State,ZIP\nAda Example,1 Main Street,Springfield,IL,62701\n",
+     {},
      "Ada Example\r1 Main Street\rSpringfield, IL 62701\r\r\rYN"},
     {"every envelope but the last asks for another",
      "Name,Street,City\r\nAda Example,1 Main Street,Springfield\r\nBob Sample,9 Elm Road,Shelbyville\r\n"
@@ -56,47 +61,58 @@ const std::vector<BatchCase> csvCases = {
          typedLines({"Cy Third", "3 Oak Lane", "Ogdenville"}) + "YN"},
     {"quoted fields: doubled quotes, separators, spaces around the quotes, line ends in an unused column",
      "Name,Street,City,Notes\n\"Bob \"\"The Builder\"\" Sample\", \"9 Elm Road, Rear\" ,Shelbyville,\"two\nlines\"\n",
-     {}, typedLines({"Bob \"The Builder\" Sample", "9 Elm Road, Rear", "Shelbyville"}) + "YN"},
+     {},
+     typedLines({"Bob \"The Builder\" Sample", "9 Elm Road, Rear", "Shelbyville"}) + "YN"},
     {"the usual names in any case and spelling; empty parts leave their separators out",
      "full name,ORGANISATION,Street Address,Address 2,Town,Region,Postal_Code,Country\n"
      "Ada Example,,1 Main Street,Apt 4,Springfield,,62701,\n",
-     {}, typedLines({"Ada Example", "1 Main Street", "Apt 4", "Springfield 62701"}) + "YN"},
+     {},
+     typedLines({"Ada Example", "1 Main Street", "Apt 4", "Springfield 62701"}) + "YN"},
     {"blank rows and surrounding spaces are no addresses",
-     "Name,Street,City\n , ,\nAda Example ,  1 Main Street,Springfield\n,,\n\n", {},
+     "Name,Street,City\n , ,\nAda Example ,  1 Main Street,Springfield\n,,\n\n",
+     {},
      typedLines({"Ada Example", "1 Main Street", "Springfield"}) + "YN"},
     {"--line: columns by name in braces; a line whose columns are all empty is left out",
      "Nom,Firma,Rue,CP,Ville\nAda Example,,1 Main Street,62701,Springfield\n",
      withLines({"{nom}", "{Firma}", "{ Rue }", "{CP} {Ville} {{north}}"}),
      typedLines({"Ada Example", "1 Main Street", "62701 Springfield {north}"}) + "YN"},
     {"a spreadsheet's export: byte order mark, semicolons, UTF-8 into code page 437, each country's order",
-     addressFile("spreadsheet-semicolon.csv"), {},
+     addressFile("spreadsheet-semicolon.csv"),
+     {},
      typedLines({juergen, "M\x81ller; S\x94hne GmbH", koenigstrasse, "70173 Stuttgart", "Deutschland"}) + "YY" +
+         // clang-format off
          typedLines({"Zo\x89 Strandberg", "14 Rue de l'\x90glise", "Montr\x82" "al  H2X 1Y4", "Canada"}) + "YN",
+     // clang-format on
      "record 2 (line 3): address line 1: \"\xC5\x9C\" (U+015C) has no glyph in code page 437, printed as \"S\"\n"},
     {"an address book's export with numbered address columns; a contact without an address is left out",
-     addressFile("google-contacts.csv"), {},
+     addressFile("google-contacts.csv"),
+     {},
      typedLines({"Ada Example", "1 Main Street", "Springfield, IL 62701", "USA"}) + "YY" +
          typedLines({"Carl Sample", "Sample Tools Inc.", "200 Market Street", "Suite 5", "Springfield, IL 62702"}) +
          "YN",
      "1 contact without a postal address left out\n"},
-    {"the same with --verbose names the contact left out", addressFile("google-contacts.csv"), {.verbose = true},
+    {"the same with --verbose names the contact left out",
+     addressFile("google-contacts.csv"),
+     {.verbose = true},
      typedLines({"Ada Example", "1 Main Street", "Springfield, IL 62701", "USA"}) + "YY" +
          typedLines({"Carl Sample", "Sample Tools Inc.", "200 Market Street", "Suite 5", "Springfield, IL 62702"}) +
          "YN",
      "record 3 (line 6): no postal address, left out\n1 contact without a postal address left out\n"},
     {"a mail program's export: the first address columns the row fills, names from their parts",
-     addressFile("outlook-contacts.csv"), {},
+     addressFile("outlook-contacts.csv"),
+     {},
      typedLines({"Ada Example", "Example Works", "200 Market Street", "Suite 5", "Springfield, IL 62702"}) + "YY" +
          typedLines({"Eve M. Sample", "9 Elm Road", "Shelbyville 12345"}) + "YN"},
     {"the same export with --type home", addressFile("outlook-contacts.csv"), ofType(AddressType::Home),
      typedLines({"Ada Example", "Example Works", "1 Main Street", "Springfield, IL 62701"}) + "YY" +
          typedLines({"Eve M. Sample", "9 Elm Road", "Shelbyville 12345"}) + "YN"},
-    {"an export with Home and Work columns and a trailing separator", addressFile("thunderbird.csv"), {},
+    {"an export with Home and Work columns and a trailing separator",
+     addressFile("thunderbird.csv"),
+     {},
      typedLines({"Ada Example", "1 Main Street", "Springfield, IL 62701", "USA"}) + "YY" +
          typedLines({juergen, muellerGmbh, koenigstrasse, "70173 Stuttgart", "Germany"}) + "YN"},
-    {"the same export with --type work leaves out the contact with a home address only",
-     addressFile("thunderbird.csv"), ofType(AddressType::Work),
-     typedLines({juergen, muellerGmbh, koenigstrasse, "70173 Stuttgart", "Germany"}) + "YN",
+    {"the same export with --type work leaves out the contact with a home address only", addressFile("thunderbird.csv"),
+     ofType(AddressType::Work), typedLines({juergen, muellerGmbh, koenigstrasse, "70173 Stuttgart", "Germany"}) + "YN",
      "1 contact without a work address left out\n"},
     {"web mail: a street of two lines (CR LF inside the quotes) prints as two lines, joined only past five",
      webMailRows, ofType(AddressType::Home),
@@ -114,7 +130,9 @@ const std::vector<BatchCase> csvCases = {
      withLines({"{Name}", "{Address 1 - Formatted}"}),
      typedLines({"Eva Lund"}) + "YY" + typedLines({"Ada Example", "1 Main Street", "Springfield, IL 62701", "USA"}) +
          "YN"},
-    {"the desktop mail program: a business street of two lines (LF inside the quotes)", desktopMailRows, {},
+    {"the desktop mail program: a business street of two lines (LF inside the quotes)",
+     desktopMailRows,
+     {},
      typedLines({"Ada Example", "Example Works", "Suite 200", "1 Main St", "Springfield, IL 62701"}) + "YN"},
 };
 

@@ -32,8 +32,10 @@ std::string built(const std::string& name) {
 // controlling terminal, as under CI), with no standard input; its output
 // goes to the file "output" there. The exit status, or -1.
 int runScript(const std::string& directory, const std::string& script) {
+  // clang-format off
   std::vector<std::string> words = {"/bin/sh", "-c", "cd \"$1\" && " + script, "sh", directory,
                                     built("quimbrel-addresses"), built("quimbrel-printer"), built("quimbrel")};
+  // clang-format on
   std::vector<char*> argv = execPointers(words);
   const std::string output = directory + "/output";
   posix_spawn_file_actions_t actions;
@@ -59,10 +61,16 @@ int runScript(const std::string& directory, const std::string& script) {
 const std::vector<std::array<std::string, 5>> exampleAddresses = {
     {"Ada Example", "1 Main Street", "Springfield, IL 62701", "", ""},
     {"Bob Sample", "Sample Tools Inc.", "200 Market Street", "Springfield, IL 62702", ""},
-    {"J\x81rgen M\x81ller", "M\x81ller & S\x94hne GmbH", "K\x94nigstra\xE1" "e 12", "70173 Stuttgart", "Germany"},
+    {"J\x81rgen M\x81ller", "M\x81ller & S\x94hne GmbH",
+     "K\x94nigstra\xE1"
+     "e 12",
+     "70173 Stuttgart", "Germany"},
     {"Zo\x89 Strandberg",
-     "14 Rue de l'\x90glise, Appartement 3 (entr\x82" "e par la cour, sonnez deux fois chez la gardienne)",
-     "Montr\x82" "al QC  H2X 1Y4", "Canada", ""},
+     "14 Rue de l'\x90glise, Appartement 3 (entr\x82"
+     "e par la cour, sonnez deux fois chez la gardienne)",
+     "Montr\x82"
+     "al QC  H2X 1Y4",
+     "Canada", ""},
     {"Cy Third", "3 Oak Lane", "Ogdenville", "", ""},
 };
 
@@ -71,9 +79,11 @@ const std::vector<std::array<std::string, 5>> exampleAddresses = {
 const std::string typedKeys =
     "Ada Example\r1 Main Street\rSpringfield, IL 62701\r\r\rYY"
     "Bob Sample\rSample Tools Inc.\r200 Market Street\rSpringfield, IL 62702\r\rYY"
-    "J\x81rgen M\x81ller\rM\x81ller & S\x94hne GmbH\rK\x94nigstra\xE1" "e 12\r70173 Stuttgart\rGermany\rYY"
+    "J\x81rgen M\x81ller\rM\x81ller & S\x94hne GmbH\rK\x94nigstra\xE1"
+    "e 12\r70173 Stuttgart\rGermany\rYY"
     "Zo\x89 Strandberg\r14 Rue de l'\x90glise, Appartement 3 (entr\x82"
-    "e par la cour, sonnez deux fois chez la gardienne)\rMontr\x82" "al QC  H2X 1Y4\rCanada\r\rYY"
+    "e par la cour, sonnez deux fois chez la gardienne)\rMontr\x82"
+    "al QC  H2X 1Y4\rCanada\r\rYY"
     "Cy Third\r3 Oak Lane\rOgdenville\r\r\rYN";
 
 TEST(AddressListPipeline, PrintsTheJobsOfTypingTheSameAddresses) {
@@ -103,7 +113,7 @@ TEST(AddressListCommand, TakesItsOptionsAndRefusesWrongOnes) {
   struct Case {
     std::string arguments;
     int status;
-    std::string output;    // exactly, standard output and error together
+    std::string output;  // exactly, standard output and error together
   };
   const TempDir dir;
   std::ofstream(dir.path() + "/list.csv", std::ios::binary)
@@ -129,8 +139,7 @@ TEST(AddressListCommand, TakesItsOptionsAndRefusesWrongOnes) {
        "which the program would read as a key\n"
        "quimbrel-addresses: list.csv: 1 bad record, nothing written (--skip-bad leaves them out)\n"},
       {"missing.csv", 1, "quimbrel-addresses: missing.csv: No such file or directory\n"},
-      {"--vcard --skip-bad list.csv", 1,
-       "quimbrel-addresses: list.csv: no vCard in the file (no BEGIN:VCARD line)\n"},
+      {"--vcard --skip-bad list.csv", 1, "quimbrel-addresses: list.csv: no vCard in the file (no BEGIN:VCARD line)\n"},
       {"--type office list.csv 2>&1 | head -n 1", 0, "quimbrel-addresses: --type takes home or work, not office\n"},
       {"--type office list.csv 2>/dev/null", 2, ""},
       {"--line 1 --line 2 --line 3 --line 4 --line 5 --line 6 list.csv 2>/dev/null", 2, ""},
@@ -164,9 +173,11 @@ TEST(AddressListCommand, EndsHugeFilesInBoundedMemory) {
     std::ofstream big(dir.path() + "/big.csv", std::ios::binary);
     big << "Name,Street,City,State,ZIP,Notes\n";
     const std::string notes(50000, 'n');
-    for (int i = 0; i < 2000; ++i) big << "Ada Example " << i << "," << i << " Main Street,Springfield,IL,62701," << notes << "\n";
+    for (int i = 0; i < 2000; ++i)
+      big << "Ada Example " << i << "," << i << " Main Street,Springfield,IL,62701," << notes << "\n";
     std::ofstream field(dir.path() + "/field.csv", std::ios::binary);
-    field << "Name,Street,City\nAda Example," << std::string(50 << 20, 's') << ",Springfield\nBob Sample,1 Main Street,X\n";
+    field << "Name,Street,City\nAda Example," << std::string(50 << 20, 's')
+          << ",Springfield\nBob Sample,1 Main Street,X\n";
   }
   struct Case {
     std::string command;

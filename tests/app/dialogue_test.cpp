@@ -66,7 +66,9 @@ TEST(Form, EveryCellOfTheFormAsTheFirstLineIsAwaited) {
   for (int row = 6; row <= 20; ++row) expected[row - 1] = body;
   expected[5] = put(body, 63, "\xD6\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB7");
   expected[6] = put(body, 63, "\xBAIt WILL\xBA");
-  expected[7] = put(body, 63, "\xBA" "Be 30\x9B!\xBA");
+  expected[7] = put(body, 63,
+                    "\xBA"
+                    "Be 30\x9B!\xBA");
   expected[8] = put(body, 63, "\xD3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBD");
   for (int row = 12; row <= 16; ++row) expected[row - 1] = put(body, 34, std::string(32, '\xB0'));
   expected[22] = put(blankRow, 5, "ENVELOPE WILL PRINT AFTER 5TH LINE IS ENTERED - INSERT ENVELOPE NOW!");
@@ -81,7 +83,9 @@ TEST(Form, EveryCellOfTheFormAsTheFirstLineIsAwaited) {
 
 TEST(Dialogue, OneEnvelopeFromFormToTheEnd) {
   DialogueRun run;
+  // clang-format off
   run.keyboard.type("A\r" "B\r" "C\r" "D\r" "E\r").type("x").type("y").type("q").type("n");
+  // clang-format on
   run.until(DialogueState::ConfirmPrint);
   EXPECT_EQ(glyphs(run.console, 12).substr(23, 11), "#1 -----> A");
   EXPECT_EQ(colours(run.console, 12).substr(23, 11), "bbbbbbbbbbb");
@@ -124,8 +128,8 @@ TEST(Dialogue, NoAtTheEndLeavesABlackEmptyScreen) {
 
 TEST(Dialogue, AnswersAreUpperCasedAndAnyOtherKeyAsksAgain) {
   const std::vector<Key> otherKeys = {
-      characterKey('\r'), characterKey(27), characterKey('1'), characterKey(' '), characterKey(3),
-      namedKey(KeyId::Up), namedKey(KeyId::F1), namedKey(KeyId::Break), altKey('x'), characterKey(0x98)};
+      characterKey('\r'),  characterKey(27),    characterKey('1'),      characterKey(' '), characterKey(3),
+      namedKey(KeyId::Up), namedKey(KeyId::F1), namedKey(KeyId::Break), altKey('x'),       characterKey(0x98)};
   DialogueRun run;
   run.keyboard.type("\r\r\r\r\r");
   for (const Key& key : otherKeys) run.keyboard.type(key);
@@ -141,8 +145,10 @@ TEST(Dialogue, AnswersAreUpperCasedAndAnyOtherKeyAsksAgain) {
 TEST(Dialogue, NoAtConfirmPrintsNothingAndTakesAllFiveLinesAgain) {
   DialogueRun run;
   const std::string longLine(40, 'L');
+  // clang-format off
   run.keyboard.type(longLine + "\r" "2\r" "3\r" "4\r" "5\r").type("n");
   run.keyboard.type("a\r" "b\r" "c\r" "d\r" "e\r");
+  // clang-format on
   run.until(DialogueState::ConfirmPrint);
   EXPECT_EQ(runState(run.dialogue, DialogueState::ConfirmPrint), DialogueState::EnterAddress);
   drawAddressFields(run.console);

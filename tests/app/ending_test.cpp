@@ -14,7 +14,8 @@ using testing::ScriptedKeyboard;
 
 std::string textAt(const TextConsole& console, int row, int column, std::size_t length) {
   std::string text;
-  for (std::size_t i = 0; i < length; ++i) text += static_cast<char>(console.cell(row, column + static_cast<int>(i)).glyph);
+  for (std::size_t i = 0; i < length; ++i)
+    text += static_cast<char>(console.cell(row, column + static_cast<int>(i)).glyph);
   return text;
 }
 
@@ -61,8 +62,8 @@ TEST(Ending, TheKeyPromptWaitsForOneKeyAfterDiscardingTheTypedAhead) {
 }
 
 TEST(Ending, NoKeyPromptWhenEitherStreamIsRedirectedOrWhenNotDue) {
-  for (const auto& [input, output, due] : {std::tuple{false, true, true}, std::tuple{true, false, true},
-                                            std::tuple{true, true, false}}) {
+  for (const auto& [input, output, due] :
+       {std::tuple{false, true, true}, std::tuple{true, false, true}, std::tuple{true, true, false}}) {
     EndingFixture s;
     s.console.clear();
     s.ending.inputIsConsole = input;

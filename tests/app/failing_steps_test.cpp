@@ -93,9 +93,11 @@ void consoleFailures(Observed& observed) {
 void printFailures(Observed& observed) {
   const Settings settings{"COURIER", 2.0f, -4.0f};
   const AddressBlock address{"one", "two", "", std::string(80, 'x'), "five"};
-  const std::vector<testing::JobSegment> job = testing::jobSegments(
-      {.proportional = false, .emptyLines = 2, .marginText = testing::marginMinusFour,
-       .lines = {"one", "two", "", std::string(80, 'x') + "\r\n", "five"}});
+  const std::vector<testing::JobSegment> job =
+      testing::jobSegments({.proportional = false,
+                            .emptyLines = 2,
+                            .marginText = testing::marginMinusFour,
+                            .lines = {"one", "two", "", std::string(80, 'x') + "\r\n", "five"}});
   std::size_t byte = 0;
   std::string expected;
   for (const auto& [bytes, step] : job) {

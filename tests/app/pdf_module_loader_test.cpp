@@ -62,10 +62,15 @@ TEST(PdfModule, WhatCannotBeMadeIsAFailureOfTheMakerWithItsReason) {
   } cases[] = {
       {"no module", documentMakerFromModule("/nonexistent/libquimbrel-pdf.so"), pdfOnComTen,
        "cannot load the PDF module: /nonexistent/libquimbrel-pdf.so"},
-      {"no such medium", buildTreeModule(), {.format = DocumentFormat::Pdf, .medium = "na_letter_8.5x11in"},
+      {"no such medium",
+       buildTreeModule(),
+       {.format = DocumentFormat::Pdf, .medium = "na_letter_8.5x11in"},
        "no envelope medium na_letter_8.5x11in"},
-      {"no such colour space", buildTreeModule(),
-       {.format = DocumentFormat::PwgRaster, .medium = "na_number-10_4.125x9.5in", .resolution = 300,
+      {"no such colour space",
+       buildTreeModule(),
+       {.format = DocumentFormat::PwgRaster,
+        .medium = "na_number-10_4.125x9.5in",
+        .resolution = 300,
         .colourSpace = "cmyk_8"},
        "no raster colour space cmyk_8"},
   };

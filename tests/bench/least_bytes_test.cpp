@@ -37,8 +37,8 @@ TEST(LeastBytes, WhatTheClearLeavesIsTheBackgroundInForceOnlyWithBce) {
   };
   for (const Case& c : cases) {
     const TerminalStrings terminal(c.terminal);
-    const std::size_t setting = c.cell.foreground < 0 ? terminal.colour(true, -1)
-                                                      : terminal.colours(c.cell.foreground, c.cell.background);
+    const std::size_t setting =
+        c.cell.foreground < 0 ? terminal.colour(true, -1) : terminal.colours(c.cell.foreground, c.cell.background);
     const std::size_t least = leastBytesToDraw(filledWith(c.cell), terminal);
     if (c.clearLeavesIt) {
       EXPECT_EQ(least, setting + terminal.clear()) << c.terminal;

@@ -40,7 +40,9 @@ TEST(LongOptions, ReadValuesEitherWayAndOperandsWhereTheToolTakesThem) {
       {{"--save", "out", "file"}, "save=out | file", "save=out | file"},
       {{"--save=out", "file"}, "save=out | file", "save=out | file"},
       // The value after "=" is taken whole: an empty one, one with "=" or a dash.
-      {{"--save=", "--line=a=b", "--line", "--dry-run"}, "save= line=a=b line=--dry-run |", "save= line=a=b line=--dry-run |"},
+      {{"--save=", "--line=a=b", "--line", "--dry-run"},
+       "save= line=a=b line=--dry-run |",
+       "save= line=a=b line=--dry-run |"},
       {{"--line", "-", "-"}, "line=- | -", "line=- | -"},
       {{"file", "--dry-run"}, "dry-run | file", "| file --dry-run"},
       {{"--dry-run", "--", "--save", "x"}, "dry-run | --save x", "dry-run | --save x"},

@@ -26,7 +26,9 @@ void numberRows(TextConsole& console) {
   }
 }
 
-std::string numbered(int row) { return ("row " + std::to_string(row)).append(80 - 4 - std::to_string(row).size(), ' '); }
+std::string numbered(int row) {
+  return ("row " + std::to_string(row)).append(80 - 4 - std::to_string(row).size(), ' ');
+}
 
 struct Cursor {
   int row;
@@ -111,7 +113,8 @@ TEST(TextConsole, ClearingBlanksTheScreenAndKeepsToTheLegend) {
     }
     std::string expectedLegend(80, ' ');
     if (legend) {
-      for (int key = 1; key <= 9; ++key) expectedLegend[static_cast<std::size_t>((key - 1) * 8)] = static_cast<char>('0' + key);
+      for (int key = 1; key <= 9; ++key)
+        expectedLegend[static_cast<std::size_t>((key - 1) * 8)] = static_cast<char>('0' + key);
       expectedLegend.replace(72, 2, "10");
     }
     EXPECT_EQ(rowText(console, 25), expectedLegend);
@@ -151,8 +154,8 @@ TEST(TextConsole, PlacingTheCursorOutsideTheConsoleIsIllegalFunctionCallAtTheSte
     bool legal;
   };
   const std::vector<Case> cases = {
-      {80, 1, 1, true},   {80, 25, 80, true}, {80, 0, 1, false},  {80, 26, 1, false},
-      {80, 1, 0, false},  {80, 1, 81, false}, {40, 6, 40, true},  {40, 6, 63, false},
+      {80, 1, 1, true},  {80, 25, 80, true}, {80, 0, 1, false}, {80, 26, 1, false},
+      {80, 1, 0, false}, {80, 1, 81, false}, {40, 6, 40, true}, {40, 6, 63, false},
   };
   for (const Case& c : cases) {
     TextConsole console;

@@ -14,9 +14,9 @@ namespace quimbrel::e2e {
 namespace {
 
 enum class Answer {
-  AtOnce,          // as the terminal answers
-  WhileTyping,     // held until line 1 is half typed
-  DuringTheEnd,    // held until the last screen is shown
+  AtOnce,        // as the terminal answers
+  WhileTyping,   // held until line 1 is half typed
+  DuringTheEnd,  // held until the last screen is shown
   Never,
 };
 
@@ -25,7 +25,7 @@ struct StyleCase {
   std::string styleAtStart;  // DECSCUSR, in the terminal before the program reads anything
   Answer answer;
   bool settingsMissing;  // the end at the key prompt, whose pause drops the keys typed so far
-  ShownCursor shape;  // at the end
+  ShownCursor shape;     // at the end
   bool blinking;
   friend void PrintTo(const StyleCase& c, std::ostream* out) { *out << c.name; }
 };

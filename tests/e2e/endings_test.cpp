@@ -24,7 +24,10 @@ const RedirectedCase redirectedCases[] = {
     {"OneEnvelope", sampleKeys + "YN", sampleJob},
     {"TwoEnvelopes", sampleKeys + "Y" + "Y" + sampleKeys + "YN", sampleJob + sampleJob},
     {"LowerCaseAnswers", sampleKeys + "yn", sampleJob},
-    {"OtherKeysBetween", sampleKeys + "x\r7Y\x1b" "0N", sampleJob},
+    {"OtherKeysBetween",
+     sampleKeys + "x\r7Y\x1b"
+                  "0N",
+     sampleJob},
     // The end of the input at a yes/no prompt is a quiet, normal end.
     {"EndAtOkToPrint", sampleKeys, ""},
     {"EndAtAnotherEnvelope", sampleKeys + "Y", sampleJob},
@@ -85,8 +88,7 @@ TEST_F(EndingTest, ATerminalOf79ColumnsEndsWithIllegalFunctionCall) {
 TEST_F(EndingTest, AMissingSettingsFileIsReportedAndTheFormNeverShown) {
   PtySession& s = launch(programOptions());
   s.waitUntil([&] { return showsKeyPrompt(s.screen()); }, "the key prompt");
-  EXPECT_TRUE(std::regex_match(s.screen().rowText(2), std::regex(reportLine("File not found") + " *")))
-      << s.describe();
+  EXPECT_TRUE(std::regex_match(s.screen().rowText(2), std::regex(reportLine("File not found") + " *"))) << s.describe();
   EXPECT_EQ(s.screen().text(4, 1, 32), keyPrompt + " ");
   for (const int blankRow : {1, 3}) EXPECT_EQ(s.screen().rowText(blankRow), std::string(80, ' '));
   // The report comes first: no question for the cursor's shape, no
@@ -97,9 +99,9 @@ TEST_F(EndingTest, AMissingSettingsFileIsReportedAndTheFormNeverShown) {
   EXPECT_EQ(s.terminalOutput().find("\xE2\x96\x88"), std::string::npos);  // the envelope's full block
   expectEndAfterKey(s);
   EXPECT_EQ(s.printerBytes(), "");
-  expectCauseBelow(s, std::regex("^" + keyPrompt),
-                   causePattern("env.dat not found in " + directory().string() +
-                                " \\(the settings file: see quimbrel\\(1\\)\\)"));
+  expectCauseBelow(
+      s, std::regex("^" + keyPrompt),
+      causePattern("env.dat not found in " + directory().string() + " \\(the settings file: see quimbrel\\(1\\)\\)"));
 }
 
 // A settings file that cannot be read as three fields: the report at the
@@ -149,8 +151,7 @@ TEST_F(EndingTest, AMissingSettingsFileWithOutputRedirectedEndsAtOnce) {
   PtySession& s = launch(options);
   EXPECT_EQ(s.waitForExit().code, 0);
   const std::string out = readFile("out");
-  EXPECT_TRUE(std::regex_match(out, std::regex("\r\n" + reportLine("File not found") + "\r\n")))
-      << printable(out);
+  EXPECT_TRUE(std::regex_match(out, std::regex("\r\n" + reportLine("File not found") + "\r\n"))) << printable(out);
   EXPECT_EQ(modeDifferences(s.modesAtStart(), s.modesNow()), "");
 }
 

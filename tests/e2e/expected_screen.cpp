@@ -34,7 +34,7 @@ void ExpectedScreen::write(int row, int column, ColourPair colours, std::string_
     }
     if (row < 1 || row > screenRows || column < 1) throw std::out_of_range("expected text runs off the screen");
     cells_[static_cast<std::size_t>((row - 1) * screenColumns + column - 1)] = {static_cast<std::uint8_t>(byte),
-                                                                               colours};
+                                                                                colours};
     ++column;
   }
 }
@@ -55,7 +55,9 @@ ExpectedScreen freshForm() {
   for (int row = 6; row <= 20; ++row) screen.repeat(row, 3, greyOnBlack, fullBlock, 73);
   screen.write(6, 63, blackOnGrey, "\xD6\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xB7");
   screen.write(7, 63, blackOnGrey, "\xBAIt WILL\xBA");
-  screen.write(8, 63, blackOnGrey, "\xBA" "Be 30\x9B!\xBA");
+  screen.write(8, 63, blackOnGrey,
+               "\xBA"
+               "Be 30\x9B!\xBA");
   screen.write(9, 63, blackOnGrey, "\xD3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBD");
   shadeFields(screen);
   writePrompt(screen, 1);

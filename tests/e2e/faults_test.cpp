@@ -62,8 +62,8 @@ const PrinterFault printerFaults[] = {
     {"HungUpBeforeTheEject", "", bytesBefore(ejectPage), "Device I/O error", hungUp},
     // Every refusal of the open leaves the printer unavailable, the
     // everyday one (a user outside the printer's group) included.
-    {"MayNotBeOpened", "", 0, "Device unavailable",
-     sessionLine + "permission denied: is your user in the lp group\\?", Line::MayNotBeOpened},
+    {"MayNotBeOpened", "", 0, "Device unavailable", sessionLine + "permission denied: is your user in the lp group\\?",
+     Line::MayNotBeOpened},
     {"Busy", "", 0, "Device unavailable", sessionLine + "device or resource busy", Line::Busy},
     {"NoParallelPort", "unset", 0, "Device unavailable",
      "printer /dev/lp0: no such (file or directory|device|device or address)" + setLpt1},
@@ -127,8 +127,7 @@ TEST_P(PrinterFaultTest, TheFormStaysAndTheReportComesUnderIt) {
   const std::string reportRow = failPrint(fault);
   PtySession& s = session();
   std::smatch report;
-  ASSERT_TRUE(std::regex_search(reportRow, report, std::regex("^" + reportLine(fault.message))))
-      << s.describe();
+  ASSERT_TRUE(std::regex_search(reportRow, report, std::regex("^" + reportLine(fault.message)))) << s.describe();
 
   ExpectedScreen expected = freshForm();
   writeAddress(expected, sampleAddress);
@@ -190,8 +189,7 @@ TEST_F(ReportTest, KeysTypedBeforeTheKeyPromptDoNotAnswerIt) {
   s.waitFor([&] { return (s.modesNow().c_lflag & ICANON) == 0; }, "raw mode");
   s.type("x\r" + std::string(keys::up) + " ");
   s.waitUntil([&] { return showsKeyPrompt(s.screen()); }, "the key prompt");
-  EXPECT_TRUE(std::regex_match(s.screen().rowText(2), std::regex(reportLine("File not found") + " *")))
-      << s.describe();
+  EXPECT_TRUE(std::regex_match(s.screen().rowText(2), std::regex(reportLine("File not found") + " *"))) << s.describe();
   expectEndAfterKey(s);
 }
 

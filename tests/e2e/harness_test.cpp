@@ -23,8 +23,8 @@ constexpr ColourPair greyOnBlack{7, 0};
 constexpr ColourPair blackOnGrey{0, 7};
 
 TEST_F(HarnessTest, ReadsGlyphsColoursAndCursorStateOfEveryCell) {
-  PtySession& s = shell(
-      "printf '\\033[37;40mA\\033[30;47mB\\033[7mC\\033[0m\\007\\007\\033[?25l\\033[4 q\\033[3;5HZ'; read x");
+  PtySession& s =
+      shell("printf '\\033[37;40mA\\033[30;47mB\\033[7mC\\033[0m\\007\\007\\033[?25l\\033[4 q\\033[3;5HZ'; read x");
   s.waitUntil([&] { return s.screen().cell(3, 5).glyph == U'Z'; }, "the Z at row 3");
 
   const VirtualScreen& screen = s.screen();
@@ -125,7 +125,10 @@ TEST_F(HarnessTest, RunsInItsDirectoryWithTheChosenEnvironment) {
 TEST_F(HarnessTest, CollectsPrinterBytesUnchanged) {
   PtySession& s = shell("printf '\\033E\\r\\n\\n\\377\\000' > \"$LPT1\"");
   EXPECT_EQ(s.waitForExit().code, 0);
-  EXPECT_EQ(s.printerBytes(), std::string("\x1b" "E\r\n\n\xff", 6) + '\0');
+  EXPECT_EQ(s.printerBytes(), std::string("\x1b"
+                                          "E\r\n\n\xff",
+                                          6) +
+                                  '\0');
 }
 
 bool printed(const PtySession& s, const std::string& text) {
@@ -146,8 +149,8 @@ TEST_F(HarnessTest, AHeldPrinterTakesNothingUntilReleased) {
 }
 
 TEST_F(HarnessTest, AHungUpPrinterFailsTheWriteOfTheChosenByte) {
-  PtySession& s = shell(
-      "read x; exec 3>\"$LPT1\"; for c in a b c d; do printf $c >&3 || echo \"failed at $c\"; done 2>/dev/null");
+  PtySession& s =
+      shell("read x; exec 3>\"$LPT1\"; for c in a b c d; do printf $c >&3 || echo \"failed at $c\"; done 2>/dev/null");
   s.hangUpPrinterAfter(2, keys::enter);
   EXPECT_EQ(s.waitForExit().code, 0);
   EXPECT_EQ(s.printerBytes(), "ab");
@@ -184,10 +187,10 @@ TEST_F(HarnessTest, DrawsOverTheScreenWithoutTheProgram) {
 
 TEST_F(HarnessTest, RedirectsStreamsToFilesWhileTheTerminalStays) {
   writeFile("keys", "abc");
-  LaunchOptions options = commandOptions(
-      {"/bin/sh", "-c",
-       "cat; [ -t 0 ] && echo in-tty || echo in-file; [ -t 1 ] && echo out-tty || echo out-file; "
-       "echo on-tty > /dev/tty"});
+  LaunchOptions options =
+      commandOptions({"/bin/sh", "-c",
+                      "cat; [ -t 0 ] && echo in-tty || echo in-file; [ -t 1 ] && echo out-tty || echo out-file; "
+                      "echo on-tty > /dev/tty"});
   options.input = {StreamKind::File, directory() / "keys"};
   options.output = {StreamKind::File, directory() / "out"};
   PtySession& s = launch(options);
@@ -228,8 +231,7 @@ TEST_F(HarnessTest, QuietMeansNoByteForTheWholeQuietTime) {
 
 TEST_F(HarnessTest, TimeOutsFailInsteadOfHanging) {
   EXPECT_THROW(shell("sleep 30").waitForExit(std::chrono::milliseconds(200)), HarnessTimeout);
-  EXPECT_THROW(shell("yes").waitQuiet(std::chrono::milliseconds(150), std::chrono::milliseconds(300)),
-               HarnessTimeout);
+  EXPECT_THROW(shell("yes").waitQuiet(std::chrono::milliseconds(150), std::chrono::milliseconds(300)), HarnessTimeout);
   PtySession& silent = shell("sleep 30");
   EXPECT_THROW(silent.waitUntil([] { return false; }, "nothing", std::chrono::milliseconds(200)), HarnessTimeout);
 }

@@ -49,8 +49,8 @@ const std::string pasted = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
 struct EditCase {
   std::string name;
   KeyList keys;
-  std::string text;      // as returned
-  std::size_t covered;   // the most cells the text ever covered
+  std::string text;     // as returned
+  std::size_t covered;  // the most cells the text ever covered
   int cursorIndex;
   friend void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -79,18 +79,24 @@ const EditCase editCases[] = {
     {"HomeEndAndInsertModeEndedByLeft",
      {"world", std::string(keys::home), std::string(keys::insert), "hello ", std::string(keys::end), "!",
       std::string(keys::insert), std::string(keys::left), "?"},
-     "hello world?", 12, 12},
+     "hello world?",
+     12,
+     12},
     // Stops every 8 places of the text; over the text in overtype, pushing
     // it on in insert mode.
     {"TabStops",
-     {"ab", std::string(keys::tab), "c", std::string(keys::tab), "d", std::string(keys::home),
-      std::string(keys::tab), std::string(keys::insert), std::string(keys::tab)},
-     std::string(16, ' ') + "c" + std::string(7, ' ') + "d", 25, 16},
+     {"ab", std::string(keys::tab), "c", std::string(keys::tab), "d", std::string(keys::home), std::string(keys::tab),
+      std::string(keys::insert), std::string(keys::tab)},
+     std::string(16, ' ') + "c" + std::string(7, ' ') + "d",
+     25,
+     16},
     // The pasted block arrives in one write; the character after the
     // cursor is pushed on past the end of the row.
     {"PasteInsertedAcrossTheRowEnd",
      {"Pasted: <>", std::string(keys::left), std::string(keys::insert), pasted},
-     "Pasted: <" + pasted + ">", 50, 49},
+     "Pasted: <" + pasted + ">",
+     50,
+     49},
 };
 
 class LineEditorTest : public ProgramTest {
@@ -154,8 +160,7 @@ TEST_P(LongLineTest, EditsAnywhereInTheLineShowTheLineCellForCell) {
       {"pasted", {line}, line, 200, 200},
       {"an insert at the front", {home, insert, "x"}, "x" + line, 201, 1},
       {"a delete at the front", {home, del}, line, 201, 0},
-      {"an insert in the middle", {rights, insert, "y"},
-       line.substr(0, 100) + "y" + line.substr(100), 201, 101},
+      {"an insert in the middle", {rights, insert, "y"}, line.substr(0, 100) + "y" + line.substr(100), 201, 101},
       {"a delete in the middle", {std::string(keys::left), del}, line, 201, 100},
       {"Backspace at the end", joined({{std::string(keys::end)}, times(3, keys::backspace)}), line.substr(0, 197), 201,
        197},
@@ -174,7 +179,8 @@ TEST_P(LongLineTest, EditsAnywhereInTheLineShowTheLineCellForCell) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, LongLineTest, ::testing::Values("xterm-256color", "linux", "screen", "quimbrel-no-entry"),
+INSTANTIATE_TEST_SUITE_P(Terminals, LongLineTest,
+                         ::testing::Values("xterm-256color", "linux", "screen", "quimbrel-no-entry"),
                          [](const auto& info) {
                            std::string name = info.param;
                            std::replace(name.begin(), name.end(), '-', '_');
@@ -288,9 +294,11 @@ struct GlyphlessCase {
 // each is refused with the bell and the others go in, typed one by one or
 // in one write.
 const GlyphlessCase glyphlessCases[] = {
+    // clang-format off
     {"TypedOneByOne", {"S", "\xc3\xa3", "o", " ", "\xc5\x81", "\xc3\xb3", "d", "\xc5\xba", " ", "\xe2\x82\xac"},
      "So \xa2" "d ", 4},
     {"PastedInOneWrite", {"S\xc3\xa3o \xc5\x81\xc3\xb3" "d\xc5\xba \xe2\x82\xac"}, "So \xa2" "d ", 4},
+    // clang-format on
     {"AnEmojiAlone", {"\xf0\x9f\x98\x80"}, "", 1},
 };
 
@@ -323,11 +331,12 @@ struct BreakCase {
 
 // Keys typed after the break are discarded, not entered.
 const BreakCase breakCases[] = {
+    // clang-format off
     {"CtrlCWithTheCursorInTheText", {}, joined({{"Ada Example"}, times(3, keys::left), {keys::ctrl('c') + "zz"}}),
      "Ada Example", false, 13},
+    // clang-format on
     {"CtrlBreakFromOutside", {}, joined({{"Ada Example"}, times(3, keys::left)}), "Ada Example", true, 13},
-    {"CtrlCOnALineRunOnPastTheRow", {"Ada"}, {std::string(50, 'x'), keys::ctrl('c')}, std::string(50, 'x'), false,
-     15},
+    {"CtrlCOnALineRunOnPastTheRow", {"Ada"}, {std::string(50, 'x'), keys::ctrl('c')}, std::string(50, 'x'), false, 15},
 };
 
 class BreakTest : public LineEditorTest, public ::testing::WithParamInterface<BreakCase> {};
@@ -373,7 +382,8 @@ TEST(UsualJobTest, SpellsTheSampleJob) {
                                                           "\r\n"
                                                           "USA\r\n"
                                                           "\x1b&l0H\r\n"
-                                                          "\x1b" "E\r\n"));
+                                                          "\x1b"
+                                                          "E\r\n"));
 }
 
 }  // namespace

@@ -187,8 +187,7 @@ TEST_F(NetworkPrinterTest, EachEnvelopeThroughAQueueIsAJobThatReachesThePrinterW
   expectTerminalAsFound(s, s.waitForExit());
 }
 
-class LoginTest : public NetworkPrinterTest,
-                  public ::testing::WithParamInterface<testing::HostileIppServer::Answer> {};
+class LoginTest : public NetworkPrinterTest, public ::testing::WithParamInterface<testing::HostileIppServer::Answer> {};
 
 // The library's own prompt for a password would come into the form and
 // read what is typed there, for a server that asked over plain HTTP: no
@@ -220,9 +219,9 @@ INSTANTIATE_TEST_SUITE_P(Network, LoginTest,
                                            testing::HostileIppServer::Answer::LocalLogin),
                          [](const auto& info) {
                            using Answer = testing::HostileIppServer::Answer;
-                           return info.param == Answer::BasicLogin      ? "Basic"
+                           return info.param == Answer::BasicLogin       ? "Basic"
                                   : info.param == Answer::NegotiateLogin ? "Negotiate"
-                                                                        : "Local";
+                                                                         : "Local";
                          });
 
 // Whether this machine lets the tests give a program a mount namespace of
@@ -238,8 +237,8 @@ bool mountNamespacesAvailable() {
 LaunchOptions withHangingNameLookUp(LaunchOptions options, const std::filesystem::path& folder) {
   const std::filesystem::path hosts = folder / "hosts";
   ::mkfifo(hosts.c_str(), 0600);
-  std::vector<std::string> command = {"/usr/bin/unshare", "--mount", "sh", "-c",
-                                      "mount --bind \"$0\" /etc/hosts && exec \"$@\"", hosts.string()};
+  std::vector<std::string> command = {
+      "/usr/bin/unshare", "--mount", "sh", "-c", "mount --bind \"$0\" /etc/hosts && exec \"$@\"", hosts.string()};
   command.insert(command.end(), options.command.begin(), options.command.end());
   options.command = command;
   options.environment["LPT1"] = "socket://printer-behind-a-silent-name-server:9100";
@@ -317,8 +316,7 @@ TEST_P(BlockedSignalTest, EndsTheProgramQuietly) {
   if (nameLookUp) options = withHangingNameLookUp(options, directory());
   if (printServer) {
     options.environment["LPT1"] = "cups:envelopes";
-    options.environment["CUPS_SERVER"] =
-        nameLookUp ? "print-server-behind-a-silent-name-server:631" : silent.address();
+    options.environment["CUPS_SERVER"] = nameLookUp ? "print-server-behind-a-silent-name-server:631" : silent.address();
     options.environment["HOME"] = directory().string();
   }
   if (tls) options.environment["LPT1"] = "ipps://" + silent.address() + "/ipp/print";
@@ -360,13 +358,12 @@ INSTANTIATE_TEST_SUITE_P(Network, BlockedSignalTest,
                                            SignalCase{connecting, SIGHUP}, SignalCase{connecting, SIGQUIT},
                                            SignalCase{printServer, SIGTERM}, SignalCase{printServer, SIGHUP},
                                            SignalCase{printServer, SIGQUIT}, SignalCase{printServerLookUp, SIGTERM},
-                                           SignalCase{printServerLookUp, SIGHUP}, SignalCase{printServerLookUp, SIGQUIT},
-                                           SignalCase{redirectLoop, SIGTERM}, SignalCase{redirectLoop, SIGHUP},
-                                           SignalCase{redirectLoop, SIGQUIT}, SignalCase{redirectElsewhere, SIGTERM},
-                                           SignalCase{tlsHandshake, SIGTERM}, SignalCase{tlsHandshake, SIGHUP}),
-                         [](const auto& info) {
-                           return info.param.point.name + ::sigabbrev_np(info.param.signal);
-                         });
+                                           SignalCase{printServerLookUp, SIGHUP},
+                                           SignalCase{printServerLookUp, SIGQUIT}, SignalCase{redirectLoop, SIGTERM},
+                                           SignalCase{redirectLoop, SIGHUP}, SignalCase{redirectLoop, SIGQUIT},
+                                           SignalCase{redirectElsewhere, SIGTERM}, SignalCase{tlsHandshake, SIGTERM},
+                                           SignalCase{tlsHandshake, SIGHUP}),
+                         [](const auto& info) { return info.param.point.name + ::sigabbrev_np(info.param.signal); });
 
 }  // namespace
 }  // namespace quimbrel::e2e

@@ -6,9 +6,11 @@ namespace quimbrel::e2e {
 
 std::vector<std::pair<std::string, std::string>> otherKeys() {
   return {
+      // clang-format off
       {"Enter", std::string(keys::enter)}, {"Esc", std::string(keys::escape)}, {"digit", "7"},
       {"space", " "},                      {"Up", std::string(keys::up)},      {"F1", std::string(keys::f1)},
       {"Ctrl-C", keys::ctrl('c')},         {"Alt-x", keys::alt('x')},
+      // clang-format on
       {"a character without a code page 437 glyph (the euro sign)", "\xe2\x82\xac"},
   };
 }
@@ -58,7 +60,8 @@ void expectCauseBelow(const PtySession& session, const std::regex& lowestRowShow
   // shows only its colours.
   const std::string blankRows = "(?: {" + std::to_string(screen.columns()) + "})*";
   EXPECT_TRUE(std::regex_search(textFrom(screen, lowest + 1), std::regex("^" + blankRows + cause + " *$")))
-      << "expected " << cause << "\n" << session.describe();
+      << "expected " << cause << "\n"
+      << session.describe();
   EXPECT_EQ(screen.cursorColumn(), 1);
   EXPECT_GT(screen.cursorRow(), lowest + 1);
   EXPECT_EQ(screen.rowText(screen.cursorRow()), std::string(static_cast<std::size_t>(screen.columns()), ' '));
@@ -68,9 +71,7 @@ bool showsKeyPrompt(const VirtualScreen& screen) { return rowMatching(screen, st
 
 bool showsConfirmation(const VirtualScreen& screen) { return screen.text(18, 5, 15) == "OK to Print Y/N"; }
 
-bool showsAnotherEnvelope(const VirtualScreen& screen) {
-  return screen.text(20, 10, 20) == "Another Envelope Y/N";
-}
+bool showsAnotherEnvelope(const VirtualScreen& screen) { return screen.text(20, 10, 20) == "Another Envelope Y/N"; }
 
 bool awaitsLine(const VirtualScreen& screen, int line) {
   return screen.cursorVisible() && screen.cursorRow() == 11 + line &&

@@ -20,7 +20,6 @@ using namespace testing;
 
 class SessionTest : public ::testing::Test {
  protected:
-
   const std::filesystem::path& directory() const { return directory_; }
   void writeFile(const std::string& name, std::string_view bytes) const;
   std::string readFile(const std::string& name) const;

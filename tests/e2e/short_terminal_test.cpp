@@ -76,9 +76,9 @@ TEST_P(SmallTerminalTest, FailsAtTheStampBoxWithTheReportInView) {
 
   expectEndAfterKey(s);
   const std::string terminalSize = std::to_string(size.columns) + "x" + std::to_string(size.rows);
-  expectCauseBelow(s, std::regex("^" + keyPrompt),
-                   causePattern("the terminal is " + terminalSize +
-                                ": too small for the form, which needs 80 columns and 24 rows"));
+  expectCauseBelow(
+      s, std::regex("^" + keyPrompt),
+      causePattern("the terminal is " + terminalSize + ": too small for the form, which needs 80 columns and 24 rows"));
   EXPECT_EQ(s.printerBytes().size(), printed);
 }
 

@@ -127,8 +127,8 @@ TEST_F(TerminalDescriptionTest, WithoutAnEntryTheBuiltInDescriptionDrawsAndTheEn
     std::string term;
     std::string shown;
   };
-  for (const Case& c : {Case{"xterm-quimbrel-absent", "xterm-quimbrel-absent"},
-                        Case{"x\x1b]0;PWN\ay", "x\\x1B]0;PWN\\x07y"}}) {
+  for (const Case& c :
+       {Case{"xterm-quimbrel-absent", "xterm-quimbrel-absent"}, Case{"x\x1b]0;PWN\ay", "x\\x1B]0;PWN\\x07y"}}) {
     LaunchOptions options = programOptions();
     options.environment["TERM"] = c.term;
     PtySession& s = startProgram(options);

@@ -67,12 +67,9 @@ struct BlockingPoint {
 };
 
 const BlockingPoint blockingPoints[] = {
-    {"LineEntry", &TerminationTest::lineEntry},
-    {"YesNoPrompt", &TerminationTest::yesNoPrompt},
-    {"PrinterWait", &TerminationTest::printerWait},
-    {"StalledTerminal", &TerminationTest::stalledTerminal},
-    {"KeyPromptPause", &TerminationTest::keyPromptPause},
-    {"KeyPrompt", &TerminationTest::keyPrompt},
+    {"LineEntry", &TerminationTest::lineEntry},           {"YesNoPrompt", &TerminationTest::yesNoPrompt},
+    {"PrinterWait", &TerminationTest::printerWait},       {"StalledTerminal", &TerminationTest::stalledTerminal},
+    {"KeyPromptPause", &TerminationTest::keyPromptPause}, {"KeyPrompt", &TerminationTest::keyPrompt},
 };
 
 struct TerminationSignal {

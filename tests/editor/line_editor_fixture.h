@@ -91,8 +91,8 @@ class GroupedKeyboard final : public Keyboard {
   std::vector<WaitSnapshot> waits;
 
   std::optional<Key> waitKey() override {
-    waits.push_back({console_.cursorRow(), console_.cursorColumn(), console_.cursorAfterRow(),
-                     console_.cursorShape(), console_.bellCount()});
+    waits.push_back({console_.cursorRow(), console_.cursorColumn(), console_.cursorAfterRow(), console_.cursorShape(),
+                     console_.bellCount()});
     if (next_ == keys_.size()) {
       if (fromConsole_) throw ScriptEnded{};
       return std::nullopt;

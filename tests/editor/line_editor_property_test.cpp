@@ -13,8 +13,10 @@ namespace quimbrel::testing {
 namespace {
 
 enum class Op {
+  // clang-format off
   Type, RubOut, Delete, Tab, SwitchInsert, Left, Right, Home, End, WordLeft, WordRight, Cut, Erase, CtrlJ,
   Bell, Ignore, Legend,
+  // clang-format on
 };
 
 struct PaletteKey {
@@ -54,13 +56,11 @@ const PaletteKey editingKeys[] = {
 };
 const PaletteKey erasingKeys[] = {{escKey, Op::Erase}, {ctrlKey('U'), Op::Erase}};
 
-bool isWordCharacter(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool isWordCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 struct LineModel {
-  int startOffset;        // columns before the text on its first row
-  std::size_t covered;    // cells from the text start that the editor has written
+  int startOffset;      // columns before the text on its first row
+  std::size_t covered;  // cells from the text start that the editor has written
   std::string text{};
   std::size_t cursor = 0;
   bool insert = false;
@@ -90,19 +90,26 @@ struct LineModel {
     switch (op) {
       case Op::Type: break;
       case Op::RubOut:
-        if (cursor > 0) text.erase(--cursor, 1);
-        else if (!text.empty()) text.erase(0, 1);
+        if (cursor > 0)
+          text.erase(--cursor, 1);
+        else if (!text.empty())
+          text.erase(0, 1);
         break;
-      case Op::Delete: if (cursor < text.size()) text.erase(cursor, 1); break;
+      case Op::Delete:
+        if (cursor < text.size()) text.erase(cursor, 1);
+        break;
       case Op::Tab: enter(std::string(8 - cursor % 8, ' ')); break;
       case Op::SwitchInsert: insert = !insert; break;
+      // clang-format off
       case Op::Left: if (cursor > 0) --cursor; break;
       case Op::Right: if (cursor < text.size()) ++cursor; else enter(" "); break;
+      // clang-format on
       case Op::Home: cursor = 0; break;
       case Op::End: cursor = text.size(); break;
       case Op::WordLeft: {
         std::size_t k = cursor;
-        while (k > 0 && !isWordStart(--k)) {}
+        while (k > 0 && !isWordStart(--k)) {
+        }
         cursor = k;
         break;
       }
@@ -113,7 +120,10 @@ struct LineModel {
         break;
       }
       case Op::Cut: text.resize(cursor); break;
-      case Op::Erase: text.clear(); cursor = 0; break;
+      case Op::Erase:
+        text.clear();
+        cursor = 0;
+        break;
       case Op::CtrlJ: break;
       case Op::Bell: ++bells; break;
       case Op::Ignore: break;
@@ -188,7 +198,8 @@ std::vector<std::vector<PaletteKey>> randomGroups(std::mt19937& random) {
     }
     const std::size_t length = 2 + random() % 40;  // a paste, now and then with another key in it
     for (std::size_t i = 0; i < length; ++i) group.push_back({randomCharacter(random), Op::Type});
-    if (random() % 3 == 0) group.insert(group.begin() + static_cast<std::ptrdiff_t>(random() % length), randomKey(random));
+    if (random() % 3 == 0)
+      group.insert(group.begin() + static_cast<std::ptrdiff_t>(random() % length), randomKey(random));
   }
   return groups;
 }
@@ -215,9 +226,7 @@ struct Start {
 
 // Where the text begins once the prompt is written, and whether writing
 // the prompt ended in column 80 (which puts a blank at the text start).
-ScreenPosition textStart(const Start& start) {
-  return positionOf(start.row, start.column, start.prompt.size());
-}
+ScreenPosition textStart(const Start& start) { return positionOf(start.row, start.column, start.prompt.size()); }
 
 // What differs from the model, or nothing; cells from the text start up to
 // `reach` are compared.

@@ -104,8 +104,8 @@ TEST(LineEditorScreen, APromptEndingInColumn80OfRow24ScrollsBeforeTheText) {
 TEST(LineEditorScreen, EscOverTwoRowsBlanksEveryCellTheTextCovered) {
   TextConsole console;
   drawEnvelope(console);
-  GroupedKeyboard keyboard(console, Script{}.type(letters(60)).press(key(KeyId::Left), 20).press(escKey)
-                                         .press(enterKey).groups);
+  GroupedKeyboard keyboard(console,
+                           Script{}.type(letters(60)).press(key(KeyId::Left), 20).press(escKey).press(enterKey).groups);
   EXPECT_EQ(enterAddressLine(console, keyboard, 1), "");
   EXPECT_EQ(picture(console, 12, fieldColumn, 80), std::string(47, ' '));
   EXPECT_EQ(picture(console, 13, 1, 13), std::string(13, ' '));
@@ -117,8 +117,8 @@ TEST(LineEditorScreen, RemovingOverTheRowEndPullsTheTailBack) {
   TextConsole console;
   drawEnvelope(console);
   const std::string text = letters(50);
-  GroupedKeyboard keyboard(console, Script{}.type(text).press(key(KeyId::Home)).press(key(KeyId::Delete))
-                                         .press(enterKey).groups);
+  GroupedKeyboard keyboard(
+      console, Script{}.type(text).press(key(KeyId::Home)).press(key(KeyId::Delete)).press(enterKey).groups);
   EXPECT_EQ(enterAddressLine(console, keyboard, 1), text.substr(1));
   EXPECT_EQ(cellsFrom(console, {12, fieldColumn}, 50), text.substr(1) + " ");
   EXPECT_EQ(positionAt(keyboard.waits.back()), (ScreenPosition{12, fieldColumn}));
@@ -140,8 +140,7 @@ TEST(LineEditorScreen, ALongerEarlierLineStaysVisibleBeyondTheNewText) {
 
   GroupedKeyboard second(console, Script{}.type("abc").press(enterKey).groups);
   EXPECT_EQ(enterAddressLine(console, second, 1), "abc");
-  EXPECT_EQ(picture(console, 12, fieldColumn, 80),
-            "abc" + std::string(29, '.') + earlier.substr(32) + "##_____");
+  EXPECT_EQ(picture(console, 12, fieldColumn, 80), "abc" + std::string(29, '.') + earlier.substr(32) + "##_____");
 }
 
 // Each action of these cases runs with its own colours in force, so the
@@ -161,8 +160,7 @@ TEST(LineEditorScreen, EachActionWritesOnlyFromTheFirstChangedIndex) {
   const WriteCase cases[] = {
       {"typing at the end", abcdef, pressing(characterKey('g')), "------w"},
       {"overtyping in the middle", atIndex3, pressing(characterKey('X')), "---www"},
-      {"inserting in the middle", Script{atIndex3}.press(key(KeyId::Insert)), pressing(characterKey('X')),
-       "---wwww"},
+      {"inserting in the middle", Script{atIndex3}.press(key(KeyId::Insert)), pressing(characterKey('X')), "---wwww"},
       {"Backspace", atIndex3, pressing(backspaceKey), "--wwww"},
       {"Del", atIndex3, pressing(key(KeyId::Delete)), "---www"},
       {"Ctrl-E", atIndex3, pressing(ctrlKey('E')), "---www"},
@@ -206,8 +204,8 @@ TEST(LineEditorWords, WordMovesStopAtTheStartsOfWords) {
   for (const auto& [wordRight, wordLeft] : wordKeys) {
     TextConsole console;
     drawEnvelope(console);
-    const Script script = Script{}.type("A-1 Main").press(key(KeyId::Home)).press(wordRight, 4).press(wordLeft, 4)
-                              .press(enterKey);
+    const Script script =
+        Script{}.type("A-1 Main").press(key(KeyId::Home)).press(wordRight, 4).press(wordLeft, 4).press(enterKey);
     GroupedKeyboard keyboard(console, script.groups);
     EXPECT_EQ(enterAddressLine(console, keyboard, 1), "A-1 Main");
 
@@ -222,7 +220,9 @@ TEST(LineEditorWords, WordMovesStopAtTheStartsOfWords) {
 TEST(LineEditorWords, OnlyAsciiLettersAndDigitsMakeWords) {
   TextConsole console;
   drawEnvelope(console);
-  const std::string text = "ab\x82" "cd_e";
+  const std::string text =
+      "ab\x82"
+      "cd_e";
   const Script script = Script{}.type(text).press(ctrlKey('B'), 2).press(ctrlKey('F'), 2).press(enterKey);
   GroupedKeyboard keyboard(console, script.groups);
   EXPECT_EQ(enterAddressLine(console, keyboard, 1), text);

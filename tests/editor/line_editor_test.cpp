@@ -34,7 +34,7 @@ struct KeyCase {
   std::size_t cursor;     // the index before Enter
   CursorShape shape;      // the mode shown then
   std::uint64_t bells;
-  std::string field;      // row 12, columns 34 to 65
+  std::string field;  // row 12, columns 34 to 65
 };
 
 std::vector<KeyCase> keyCases() {
@@ -47,6 +47,7 @@ std::vector<KeyCase> keyCases() {
   constexpr auto U = CursorShape::Underline;
   constexpr auto L = CursorShape::LowerHalf;
   return {
+      // clang-format off
       {"Esc and Ctrl-U empty the text", Script{abcd}.press(key(KeyId::Left)).press(key(KeyId::Insert)),
        {escKey, ctrlKey('U')}, {}, "", 0, U, 0, field("", 4)},
       {"Backspace removes the character before the cursor", abcdInsertingAt2, {backspaceKey}, {},
@@ -105,6 +106,7 @@ std::vector<KeyCase> keyCases() {
        {altKey(','), altKey('['), altKey(';'), key(KeyId::Up, ctrl), key(KeyId::Down, ctrl),
         key(KeyId::Insert, ctrl), key(KeyId::Delete, alt), key(KeyId::F1, shift | ctrl)},
        {}, "ab", 1, L, 0, field("ab")},
+      // clang-format on
   };
 }
 
@@ -168,24 +170,24 @@ std::vector<LimitCase> limitCases() {
       {"Tab at the end of a full text is refused", Script{fullText}.press(tabKey), full, 255, 1},
       {"Tab at 248 is refused even overwriting inside the text",
        Script{fullText}.press(key(KeyId::Left), 7).press(tabKey), full, 248, 1},
-      {"Tab at 247 overwrites one character",
-       Script{fullText}.press(key(KeyId::Left), 8).press(tabKey), full.substr(0, 247) + " " + full.substr(248), 248,
-       0},
+      {"Tab at 247 overwrites one character", Script{fullText}.press(key(KeyId::Left), 8).press(tabKey),
+       full.substr(0, 247) + " " + full.substr(248), 248, 0},
       {"six typed ahead at 250 are refused whole with one bell", Script{}.paste(letters(250)).paste("UVWXYZ"),
        letters(250), 250, 1},
       {"the same six one at a time: five go in, one bell", Script{}.paste(letters(250)).type("UVWXYZ"),
        letters(250) + "UVWXY", 255, 1},
       {"an inserted batch may fill the text to 255",
-       Script{}.paste(letters(249)).press(key(KeyId::Home)).then(insertMode).paste("UVWXYZ"),
-       "UVWXYZ" + letters(249), 6, 0},
+       Script{}.paste(letters(249)).press(key(KeyId::Home)).then(insertMode).paste("UVWXYZ"), "UVWXYZ" + letters(249),
+       6, 0},
       {"an inserted batch one character too long is refused",
        Script{}.paste(letters(250)).press(key(KeyId::Home)).then(insertMode).paste("UVWXYZ"), letters(250), 0, 1},
       {"typed ahead goes in sixteen at a time", Script{}.paste(letters(240)).paste("ABCDEFGHIJKLMNOPQRST"),
        letters(240) + "QRST", 244, 1},
       {"a key without a character closes the batch",
-       Script{}.paste(letters(250)).together({characterKey('U'), characterKey('V'), characterKey('W'),
-                                              key(KeyId::End), characterKey('X'), characterKey('Y'),
-                                              characterKey('Z')}),
+       Script{}
+           .paste(letters(250))
+           .together({characterKey('U'), characterKey('V'), characterKey('W'), key(KeyId::End), characterKey('X'),
+                      characterKey('Y'), characterKey('Z')}),
        letters(250) + "UVW", 253, 1},
       {"a batch typed ahead in insert mode moves the rest on",
        Script{}.type("abcdef").press(key(KeyId::Home)).press(key(KeyId::Right), 2).then(insertMode).paste("XYZ"),
@@ -218,9 +220,14 @@ TEST(LineEditorRedirected, BytesAreKeysAndBatchesFillToSixteen) {
   const RedirectedCase cases[] = {
       {"sixteen bytes at 240 are one batch, refused whole", letters(240) + "ABCDEFGHIJKLMNOP\r", letters(240), 1},
       {"fifteen bytes at 240 fill the text", letters(240) + "ABCDEFGHIJKLMNO\r", letters(240) + "ABCDEFGHIJKLMNO", 0},
-      {"byte 0 enters 254", "a\0b\r"s, "a\xFE" "b", 0},
+      {"byte 0 enters 254", "a\0b\r"s,
+       "a\xFE"
+       "b",
+       0},
       {"byte 10 does nothing", "a\nb\r", "ab", 0},
+      // clang-format off
       {"8 removes, 9 tabs, 27 empties", "xy\x1b" "ab\b" "c\td\r", "ac      d", 0},
+      // clang-format on
   };
   for (const RedirectedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -277,8 +284,8 @@ TEST(LineEditorBreak, BreakKeysGoToTheEndOfTheTextAndEndTheProgram) {
 TEST(LineEditorBreak, AWaitingBatchGoesInBeforeTheBreak) {
   TextConsole console;
   drawEnvelope(console);
-  GroupedKeyboard keyboard(
-      console, Script{}.together({characterKey('x'), characterKey('y'), characterKey('z'), ctrlC}).groups);
+  GroupedKeyboard keyboard(console,
+                           Script{}.together({characterKey('x'), characterKey('y'), characterKey('z'), ctrlC}).groups);
   EXPECT_THROW(enterAddressLine(console, keyboard, 1), BreakEnding);
   EXPECT_EQ(picture(console, 12, fieldColumn, 65), field("xyz"));
   EXPECT_EQ(cursorOf(console), (ScreenPosition{12, fieldColumn + 3}));
@@ -308,8 +315,7 @@ TEST(LineEditorCursor, EveryCallStartsInOvertypeWithAnEmptyText) {
   EXPECT_EQ(second.waits.front().shape, CursorShape::Underline);
 }
 
-const std::string legendText =
-    "1       2       3       4       5       6       7       8       9       10      ";
+const std::string legendText = "1       2       3       4       5       6       7       8       9       10      ";
 
 TEST(LineEditorLegend, CtrlTSwitchesTheLegendAndTheFlagOutlastsTheCall) {
   TextConsole console;

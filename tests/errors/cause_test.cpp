@@ -62,12 +62,13 @@ TEST(CauseLine, ShowsOutsideBytesEscapedAndCut) {
   const FatalError escapes(code::overflow, Step::ReadTopLines,
                            Cause(Failure::SettingsNumberTooLarge, "1E\x1b[2J\x9B\\9"));
   EXPECT_EQ(causeLine(escapes), "quimbrel: env.dat: the number \"1E\\x1B[2J\\x9B\\x5C9\" is too large");
-  const FatalError longText(code::inputPastEnd, Step::ReadTopLines, Cause(Failure::SettingsEnded, std::string(200, 'A')));
+  const FatalError longText(code::inputPastEnd, Step::ReadTopLines,
+                            Cause(Failure::SettingsEnded, std::string(200, 'A')));
   const std::string line = causeLine(longText);
   EXPECT_NE(line.find("\"" + std::string(80, 'A') + "...\""), std::string::npos) << line;
-  const std::string loader = "cannot load the PDF module: /" + std::string(300, 'd') + "/libquimbrel-pdf.so: cannot open";
-  const FatalError longReason(code::deviceIoError, Step::SendResetE,
-                              Cause(Failure::PdfNotMade, "cups:office", loader));
+  const std::string loader =
+      "cannot load the PDF module: /" + std::string(300, 'd') + "/libquimbrel-pdf.so: cannot open";
+  const FatalError longReason(code::deviceIoError, Step::SendResetE, Cause(Failure::PdfNotMade, "cups:office", loader));
   EXPECT_EQ(causeLine(longReason), "quimbrel: printer cups:office takes PDF, and the envelope could not be made one (" +
                                        loader + "); nothing was sent");
 }

@@ -64,7 +64,8 @@ class Raster {
     const int width = cairo_image_surface_get_width(surface_.get());
     const int height = cairo_image_surface_get_height(surface_.get());
     for (int y = std::max(0, static_cast<int>(y0 * scale_)); y < std::min(height, static_cast<int>(y1 * scale_)); ++y) {
-      for (int x = std::max(0, static_cast<int>(x0 * scale_)); x < std::min(width, static_cast<int>(x1 * scale_)); ++x) {
+      for (int x = std::max(0, static_cast<int>(x0 * scale_)); x < std::min(width, static_cast<int>(x1 * scale_));
+           ++x) {
         std::uint32_t pixel;
         std::memcpy(&pixel, data + y * stride + x * 4, 4);
         if (test((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF)) return true;
@@ -128,8 +129,9 @@ TEST(EnvelopePicture, ShowsInRedWhatThePrintableRightEdgeCutsAndSaysSo) {
   EXPECT_TRUE(picture.any(695, 60, 720, 69, isRed));
   EXPECT_TRUE(picture.any(669, 58, 670.5, 71, isRed));  // the stroke on the edge
   EXPECT_FALSE(picture.any(0, 75, 720, 333, isRed));
-  EXPECT_NE(annotationOf(job).find("baseline 69 pt; the printable right edge stops it after 81 of its 100 characters\n"),
-            std::string::npos)
+  EXPECT_NE(
+      annotationOf(job).find("baseline 69 pt; the printable right edge stops it after 81 of its 100 characters\n"),
+      std::string::npos)
       << annotationOf(job);
   const auto pages = pdfText(pcl::envelopesPdf(layout.envelopes));
   ASSERT_EQ(pages.size(), 1u);
@@ -144,7 +146,7 @@ TEST(EnvelopePicture, AnAddressPastTheTextLengthGoesOnOntoTheNextEnvelope) {
   const auto layout = layoutOf(job);
   ASSERT_EQ(layout.envelopes.size(), 2u);
   const Raster second(pcl::envelopePng(layout.envelopes[1]), pngScale);
-  EXPECT_TRUE(second.any(50, 36, 116, 45, isDark));   // "1 Main Street" at the top of envelope 2
+  EXPECT_TRUE(second.any(50, 36, 116, 45, isDark));  // "1 Main Street" at the top of envelope 2
   EXPECT_FALSE(second.any(0, 100, 720, 333, isDark));
   const auto pages = pdfText(pcl::envelopesPdf(layout.envelopes));
   ASSERT_EQ(pages.size(), 2u);
@@ -175,7 +177,8 @@ TEST(EnvelopePicture, AnAddressPastTheTextLengthGoesOnOntoTheNextEnvelope) {
 }
 
 TEST(EnvelopePicture, TheSvgIsWellFormedAndTheSizeOfThePicture) {
-  const auto layout = layoutOf(jobBytes({.lines = {"Ada & Bo <Example>", bytes({'a', 0x01, 0x9B, 0xFF}), "'\"", "", ""}}));
+  const auto layout =
+      layoutOf(jobBytes({.lines = {"Ada & Bo <Example>", bytes({'a', 0x01, 0x9B, 0xFF}), "'\"", "", ""}}));
   ASSERT_EQ(layout.envelopes.size(), 1u);
   const std::vector<XmlElement> elements = parseXml(pcl::envelopeSvg(layout.envelopes[0]));
   ASSERT_FALSE(elements.empty());

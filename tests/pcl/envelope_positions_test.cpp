@@ -66,7 +66,8 @@ struct PositionCase {
 
 std::vector<PositionCase> positionCases() {
   const auto job = [](bool proportional, int emptyLines, const std::string& margin) {
-    return jobBytes({.proportional = proportional, .emptyLines = emptyLines, .marginText = margin, .lines = plainAddress});
+    return jobBytes(
+        {.proportional = proportional, .emptyLines = emptyLines, .marginText = margin, .lines = plainAddress});
   };
   const std::string marginThirty = bytes({0x20, 0x33, 0x30, 0x20});
   const std::string marginTwoAndAHalf = bytes({0x20, 0x32, 0x2E, 0x35, 0x20});
@@ -80,10 +81,13 @@ std::vector<PositionCase> positionCases() {
        {longLine.substr(0, 80), 86.4, 105},
        courierWidth(longLine.substr(0, 80)),
        // The sender broke the line at 80 columns; the printer adds nothing.
-       {{longLine.substr(80, 80), 86.4, 117}, {longLine.substr(160, 80), 86.4, 129}, {longLine.substr(240), 86.4, 141},
+       {{longLine.substr(80, 80), 86.4, 117},
+        {longLine.substr(160, 80), 86.4, 129},
+        {longLine.substr(240), 86.4, 141},
         {"1", 86.4, 153}}},
       // The orientation command puts the cursor back at the top.
-      {"line ends before the orientation do not count", withLineEndsBeforeOrientation(job(false, 0, marginZero), 4),
+      {"line ends before the orientation do not count",
+       withLineEndsBeforeOrientation(job(false, 0, marginZero), 4),
        {"Ada", 14.4, 69}},
       // 12 pt for every line end after it.
       {"one empty line", job(false, 1, marginZero), {"Ada", 14.4, 81}, 0, {{"1", 14.4, 93}}},
@@ -141,7 +145,8 @@ TEST(EnvelopePositions, ThePdfHasTheTextWhereAPcl5PrinterPutsIt) {
 std::map<double, std::vector<double>> glyphLines(const std::string& svg) {
   std::map<double, std::vector<double>> lines;
   for (const XmlElement& element : parseXml(svg)) {
-    if (element.name == "use") lines[std::stod(element.attributes.at("y"))].push_back(std::stod(element.attributes.at("x")));
+    if (element.name == "use")
+      lines[std::stod(element.attributes.at("y"))].push_back(std::stod(element.attributes.at("x")));
   }
   return lines;
 }

@@ -68,7 +68,9 @@ TEST(JobAnnotation, SaysWhatThePrinterDoesWithEveryCommandAndWhereTheTextLands) 
        "    leaves the area the post reads: its first line's top 3.12 in (79.4 mm) above the bottom edge, over 2 3/4 in\n"
        "  ESC E                 printer reset: back to Courier, margin 0\n"},
       {"a margin in exponent form",
-       jobBytes({.proportional = false, .emptyLines = 0, .marginText = bytes({0x20, 0x31, 0x45, 0x2B, 0x30, 0x37, 0x20}),
+       jobBytes({.proportional = false,
+                 .emptyLines = 0,
+                 .marginText = bytes({0x20, 0x31, 0x45, 0x2B, 0x30, 0x37, 0x20}),
                  .lines = {"Ada Example", "", "", "", ""}}),
        "Job 1: 66 bytes, 1 envelope\n"
        "  ESC (s0P              spacing fixed: Courier 12 pt, 10 characters an inch, columns of 7.2 pt\n"
@@ -103,7 +105,8 @@ TEST(JobAnnotation, SaysWhatValueOfTheMarginThePrinterTakes) {
       {true, marginZero, "left margin 0 columns = 0 pt in this font: x 14.4 pt"},
       {false, marginTen, "left margin 10 columns = 72 pt in this font: x 86.4 pt"},
       {true, marginMinusFour, "left margin value -4: the printer takes 4; 4 columns = 14.4 pt in this font: x 28.8 pt"},
-      {false, marginMinusQuarter, "left margin value -0.25: the printer takes 0; 0 columns = 0 pt in this font: x 14.4 pt"},
+      {false, marginMinusQuarter,
+       "left margin value -0.25: the printer takes 0; 0 columns = 0 pt in this font: x 14.4 pt"},
       {true, bytes({0x20, 0x32, 0x2E, 0x35, 0x20}),
        "left margin value 2.5: the printer takes 2; 2 columns = 7.2 pt in this font: x 21.6 pt"},
   };
@@ -137,59 +140,61 @@ TEST(JobAnnotation, ShowsTextBytesAsTheSymbolSetsCharactersAndControlBytesAsNotU
 }
 
 TEST(JobAnnotation, ShowsEverythingThePrinterDoesNotUnderstand) {
-  const std::string stream = bytes({0x1B, 0x28, 0x73, 0x32, 0x50}) + lineEnd +          // spacing 2
-                             bytes({0x1B, 0x28, 0x73, 0x35, 0x54}) + lineEnd +          // typeface 5
-                             bytes({0x1B, 0x26, 0x6C, 0x30, 0x4F}) + lineEnd +          // portrait
-                             bytes({0x1B, 0x28, 0x73, 0x39, 0x58}) + lineEnd +          // no such command
-                             leftMarginStart + "1 0" + leftMarginEnd + lineEnd +        // a blank inside
-                             bytes({0x1B, 0x5B, 0x32, 0x4A, 0x07}) + lineEnd +          // a terminal's clear
-                             bytes({0x1B, 0x26, 0x6C, 0x31, 0x48}) + lineEnd;           // paper source 1
-  EXPECT_EQ(annotationOf(stream),
-            "Job 1: 51 bytes, 1 envelope, unfinished (no printer reset)\n"
-            "  ESC (s2P              spacing value 2: not understood, ignored; the font stays Courier 12 pt, 10 "
-            "characters an inch\n"
-            "  ESC (s5T              typeface value 5: not understood, ignored; the font stays Courier 12 pt, 10 "
-            "characters an inch\n"
-            "  ESC &l0O              orientation 0 (only landscape is modelled): the cursor goes back to the top, first "
-            "baseline 45 pt, margin 0\n"
-            "  ESC (s9X              no such command here: not understood, ignored\n"
-            "  ESC                   escape sequence cut short (bytes 1B 26 61 31 20): not understood, ignored\n"
-            "                        \"0L\" prints as text at x 14.4 pt, baseline 69 pt\n"
-            "  ESC [                 escape sequence not understood, ignored\n"
-            "                        \"2J\" prints as text at x 14.4 pt, baseline 81 pt\n"
-            "                        control byte 07: not understood, ignored\n"
-            "  ESC &l1H              paper source 1 (not modelled): ejects the page, envelope 1 fed\n"
-            "  envelope 1 (COM-10): 2 lines, \"0L\" to \"2J\"\n"
-            "    first baseline 0.96 in (24.3 mm) from the top edge, last baseline 1.12 in (28.6 mm)\n"
-            "    left edge of the text 0.2 in (5.1 mm) from the left edge, right edge of the longest line 0.4 in (10.2 mm)\n"
-            "    reaches into the return-address corner (upper left)\n"
-            "    leaves the area the post reads: its left edge 0.2 in (5.1 mm) from the left edge, under 1/2 in; its first "
-            "line's top 3.29 in (83.6 mm) above the bottom edge, over 2 3/4 in\n");
+  const std::string stream = bytes({0x1B, 0x28, 0x73, 0x32, 0x50}) + lineEnd +    // spacing 2
+                             bytes({0x1B, 0x28, 0x73, 0x35, 0x54}) + lineEnd +    // typeface 5
+                             bytes({0x1B, 0x26, 0x6C, 0x30, 0x4F}) + lineEnd +    // portrait
+                             bytes({0x1B, 0x28, 0x73, 0x39, 0x58}) + lineEnd +    // no such command
+                             leftMarginStart + "1 0" + leftMarginEnd + lineEnd +  // a blank inside
+                             bytes({0x1B, 0x5B, 0x32, 0x4A, 0x07}) + lineEnd +    // a terminal's clear
+                             bytes({0x1B, 0x26, 0x6C, 0x31, 0x48}) + lineEnd;     // paper source 1
+  EXPECT_EQ(
+      annotationOf(stream),
+      "Job 1: 51 bytes, 1 envelope, unfinished (no printer reset)\n"
+      "  ESC (s2P              spacing value 2: not understood, ignored; the font stays Courier 12 pt, 10 "
+      "characters an inch\n"
+      "  ESC (s5T              typeface value 5: not understood, ignored; the font stays Courier 12 pt, 10 "
+      "characters an inch\n"
+      "  ESC &l0O              orientation 0 (only landscape is modelled): the cursor goes back to the top, first "
+      "baseline 45 pt, margin 0\n"
+      "  ESC (s9X              no such command here: not understood, ignored\n"
+      "  ESC                   escape sequence cut short (bytes 1B 26 61 31 20): not understood, ignored\n"
+      "                        \"0L\" prints as text at x 14.4 pt, baseline 69 pt\n"
+      "  ESC [                 escape sequence not understood, ignored\n"
+      "                        \"2J\" prints as text at x 14.4 pt, baseline 81 pt\n"
+      "                        control byte 07: not understood, ignored\n"
+      "  ESC &l1H              paper source 1 (not modelled): ejects the page, envelope 1 fed\n"
+      "  envelope 1 (COM-10): 2 lines, \"0L\" to \"2J\"\n"
+      "    first baseline 0.96 in (24.3 mm) from the top edge, last baseline 1.12 in (28.6 mm)\n"
+      "    left edge of the text 0.2 in (5.1 mm) from the left edge, right edge of the longest line 0.4 in (10.2 mm)\n"
+      "    reaches into the return-address corner (upper left)\n"
+      "    leaves the area the post reads: its left edge 0.2 in (5.1 mm) from the left edge, under 1/2 in; its first "
+      "line's top 3.29 in (83.6 mm) above the bottom edge, over 2 3/4 in\n");
 }
 
 TEST(JobAnnotation, SaysWhereTheCursorGoesOnTheOtherControlBytes) {
   // A proportional backspace steps back over the last character printed.
   const std::string stream = proportionalSpacing + lineEnd + landscape + "AB\bC\rD\tE\nF";
-  EXPECT_EQ(annotationOf(stream),
-            "Job 1: 22 bytes, 1 envelope, unfinished (no printer reset)\n"
-            "  ESC (s1P              spacing proportional: CG Times 12 pt, columns of 3.6 pt\n"
-            "  ESC &l1O              landscape: the cursor goes back to the top, first baseline 45 pt, margin 0\n"
-            "                        \"AB\" prints as text at x 14.4 pt, baseline 45 pt\n"
-            "  BS                    backspace: back to x 23.04 pt\n"
-            "                        \"C\" prints as text at x 23.04 pt, baseline 45 pt\n"
-            "  CR                    carriage return: back to the left margin, x 14.4 pt\n"
-            "                        \"D\" prints as text at x 14.4 pt, baseline 45 pt\n"
-            "  HT                    tab: on to x 43.2 pt\n"
-            "                        \"E\" prints as text at x 43.2 pt, baseline 45 pt\n"
-            "  LF                    line feed: down one line, baseline 57 pt\n"
-            "                        \"F\" prints as text at x 50.64 pt, baseline 57 pt (no line end)\n"
-            "  envelope 1 is still in the printer: never ejected\n"
-            "  envelope 1 (COM-10): 2 lines, \"AB\" to \"F\"\n"
-            "    first baseline 0.62 in (15.9 mm) from the top edge, last baseline 0.79 in (20.1 mm)\n"
-            "    left edge of the text 0.2 in (5.1 mm) from the left edge, right edge of the longest line 0.8 in (20.4 mm)\n"
-            "    reaches into the return-address corner (upper left)\n"
-            "    leaves the area the post reads: its left edge 0.2 in (5.1 mm) from the left edge, under 1/2 in; its first "
-            "line's top 3.62 in (92.1 mm) above the bottom edge, over 2 3/4 in\n");
+  EXPECT_EQ(
+      annotationOf(stream),
+      "Job 1: 22 bytes, 1 envelope, unfinished (no printer reset)\n"
+      "  ESC (s1P              spacing proportional: CG Times 12 pt, columns of 3.6 pt\n"
+      "  ESC &l1O              landscape: the cursor goes back to the top, first baseline 45 pt, margin 0\n"
+      "                        \"AB\" prints as text at x 14.4 pt, baseline 45 pt\n"
+      "  BS                    backspace: back to x 23.04 pt\n"
+      "                        \"C\" prints as text at x 23.04 pt, baseline 45 pt\n"
+      "  CR                    carriage return: back to the left margin, x 14.4 pt\n"
+      "                        \"D\" prints as text at x 14.4 pt, baseline 45 pt\n"
+      "  HT                    tab: on to x 43.2 pt\n"
+      "                        \"E\" prints as text at x 43.2 pt, baseline 45 pt\n"
+      "  LF                    line feed: down one line, baseline 57 pt\n"
+      "                        \"F\" prints as text at x 50.64 pt, baseline 57 pt (no line end)\n"
+      "  envelope 1 is still in the printer: never ejected\n"
+      "  envelope 1 (COM-10): 2 lines, \"AB\" to \"F\"\n"
+      "    first baseline 0.62 in (15.9 mm) from the top edge, last baseline 0.79 in (20.1 mm)\n"
+      "    left edge of the text 0.2 in (5.1 mm) from the left edge, right edge of the longest line 0.8 in (20.4 mm)\n"
+      "    reaches into the return-address corner (upper left)\n"
+      "    leaves the area the post reads: its left edge 0.2 in (5.1 mm) from the left edge, under 1/2 in; its first "
+      "line's top 3.62 in (92.1 mm) above the bottom edge, over 2 3/4 in\n");
 }
 
 TEST(JobAnnotation, SplitsJobsAtThePrinterResetAndMarksAnUnfinishedOne) {
@@ -211,10 +216,10 @@ TEST(JobAnnotation, SplitsJobsAtThePrinterResetAndMarksAnUnfinishedOne) {
   EXPECT_NE(annotation.find("\n\nJob 2: 82 bytes, 1 envelope\n  ESC (s0P "), std::string::npos) << annotation;
   EXPECT_NE(annotation.find("\n\nJob 3: 59 bytes, 1 envelope, unfinished (no printer reset)\n"), std::string::npos);
   EXPECT_NE(annotation.find("\"Ada Example\" prints as text at x 50.4 pt, baseline 105 pt\n"
-                                   "                        \"1 Main\" prints as text at x 50.4 pt, baseline 117 pt "
-                                   "(no line end)\n"
-                                   "  envelope 1 is still in the printer: never ejected\n"
-                                   "  envelope 1 (COM-10): 2 lines, \"Ada Example\" to \"1 Main\"\n",
+                            "                        \"1 Main\" prints as text at x 50.4 pt, baseline 117 pt "
+                            "(no line end)\n"
+                            "  envelope 1 is still in the printer: never ejected\n"
+                            "  envelope 1 (COM-10): 2 lines, \"Ada Example\" to \"1 Main\"\n",
                             annotation.find("\nJob 3: ")),
             std::string::npos)
       << annotation;

@@ -77,7 +77,9 @@ TEST(PrinterRules, PutEachLineWhereAPcl5PrinterDoes) {
       {"Courier, margin 91", false, 3, marginText91, mainStreet, 0, {1, 14.4, 105, "1 Main Street"}},
       {"Courier, margin 200", false, 3, marginText200, mainStreet, 0, {1, 14.4, 105, "1 Main Street"}},
       {"CG Times, margin 200", true, 3, marginText200, mainStreet, 0, {1, 14.4, 105, "1 Main Street"}},
+      // clang-format off
       {"CG Times, margin 181, taken, and nothing fits after it", true, 3, marginText181, mainStreet, 0,
+       // clang-format on
        {1, 666, 105, ""}},
       {"DL, margin 0", false, 0, marginZero, mainStreet, 0, {1, 14.16, 69, "1 Main Street"}, "dl"},
       // The text length: 18 lines of 12 pt from 45 pt; a line feed past it skips to the next envelope.
@@ -90,6 +92,7 @@ TEST(PrinterRules, PutEachLineWhereAPcl5PrinterDoes) {
       {"Courier, 20 empty lines, line 5", false, 20, marginZero, fiveLines, 4, {2, 14.4, 141, "USA"}},
       {"Courier, 30 empty lines, line 1", false, 30, marginZero, fiveLines, 0, {2, 14.4, 213, "Ada Example"}},
       {"Courier, 30 empty lines, line 5", false, 30, marginZero, fiveLines, 4, {3, 14.4, 45, "USA"}},
+      // clang-format off
       {"Monarch, 14 empty lines: 17 lines", false, 14, marginZero, fiveLines, 1, {2, 14.4, 45, "1 Main Street"},
        "monarch"},
       // Byte 82: e acute in PC-8, nothing in Roman-8, where 80 to 9F print nothing.
@@ -97,12 +100,13 @@ TEST(PrinterRules, PutEachLineWhereAPcl5PrinterDoes) {
       {"byte 82 in Roman-8", true, 3, marginTen, {bytes({'C', 'a', 'f', 0x82, '!'})}, 0, {1, 50.4, 105, "Caf!"},
        "com10", SymbolSet::Roman8},
       {"byte C5 in Roman-8", true, 3, marginTen, {bytes({'C', 'a', 'f', 0xC5})}, 0, {1, 50.4, 105, "Café"}, "com10",
+       // clang-format on
        SymbolSet::Roman8},
   };
   for (const RuleCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string job =
-        jobBytes({.proportional = c.proportional, .emptyLines = c.emptyLines, .marginText = c.marginText, .lines = c.lines});
+    const std::string job = jobBytes(
+        {.proportional = c.proportional, .emptyLines = c.emptyLines, .marginText = c.marginText, .lines = c.lines});
     const Landing landed = landingOf(layoutOf(job, c.medium, c.symbolSet), c.lines[c.line]);
     EXPECT_EQ(landed.envelope, c.expected.envelope);
     EXPECT_NEAR(landed.x, c.expected.x, 1e-6);
@@ -135,8 +139,8 @@ TEST(PrinterRules, PlaceEachCgTimesGlyphByThePrintersAdvances) {
   }
   EXPECT_NEAR(text.width, 66.24, 1e-9);
   // The line with signs of code page 437 (n tilde A4, pound 9C, degree F8, one half AB).
-  const std::string signs = bytes({'S', 'e', 0xA4, 'o', 'r', ' ', 0x9C, '5', ',', ' ', '2', '0', 0xF8, 'C', ',', ' ',
-                                   0xAB, ' ', 'o', 'f', 'f'});
+  const std::string signs = bytes(
+      {'S', 'e', 0xA4, 'o', 'r', ' ', 0x9C, '5', ',', ' ', '2', '0', 0xF8, 'C', ',', ' ', 0xAB, ' ', 'o', 'f', 'f'});
   const pcl::JobLayout signed_ = layoutOf(jobBytes({.lines = {signs}}));
   EXPECT_NEAR(signed_.envelopes.at(0).texts.at(0).width, 474 * 0.24, 1e-9);
   // Courier moves 7.2 pt whatever the character.

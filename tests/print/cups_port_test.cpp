@@ -37,11 +37,11 @@ namespace quimbrel {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::drawingModule;
 using testing::LoopbackPrinter;
+using testing::Outcome;
 using testing::PrivateIppPrinter;
 using testing::PrivatePrintServer;
-using testing::drawingModule;
-using testing::Outcome;
 using testing::useServer;
 
 constexpr auto arrivalWait = 20s;  // a hang guard, not a speed figure
@@ -117,8 +117,8 @@ TEST_F(CupsPortTest, TwoEnvelopesAreTwoNamedJobsOfTheQueueByteForByte) {
   }
   std::vector<std::string> titles;
   jobsOf("office", titles);
-  EXPECT_EQ(titles, (std::vector<std::string>{"Envelope 1 (quimbrel)", "Envelope 2 (quimbrel)",
-                                              "Envelope 1 (quimbrel)", "Envelope 2 (quimbrel)"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Envelope 1 (quimbrel)", "Envelope 2 (quimbrel)", "Envelope 1 (quimbrel)",
+                                              "Envelope 2 (quimbrel)"}));
 }
 
 // The user may take long over the next envelope; the server closes a
@@ -283,7 +283,8 @@ TEST_F(CupsPortTest, WhatCannotTakeAJobIsUnavailableWithNothingSent) {
     }
     const bool direct = c.redirection.starts_with("ipp:");
     CupsPort port({direct ? CupsTarget::Kind::Printer : CupsTarget::Kind::Queue,
-                   c.redirection.substr(direct ? 0 : std::string_view("cups:").size())}, nullptr, 2s, 300ms);
+                   c.redirection.substr(direct ? 0 : std::string_view("cups:").size())},
+                  nullptr, 2s, 300ms);
     const Outcome outcome = testing::printRun(settings, port, {firstAddress});
     note(c.name, outcome);
     ASSERT_TRUE(outcome.failure);

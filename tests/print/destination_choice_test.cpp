@@ -27,10 +27,14 @@ TEST(FormatChoice, FollowsWhatTheDestinationLists) {
     std::optional<DocumentFormat> format;
     const char* mimeType;
   } cases[] = {
-      {"a raw queue, whatever it lists", {.rawQueue = true, .formats = {"application/pdf"}}, DocumentFormat::Pcl,
+      {"a raw queue, whatever it lists",
+       {.rawQueue = true, .formats = {"application/pdf"}},
+       DocumentFormat::Pcl,
        "application/vnd.cups-raw"},
-      {"a queue with a driver, whatever it lists", {.formats = {"application/vnd.hp-PCL", "image/pwg-raster"}},
-       DocumentFormat::Pdf, "application/pdf"},
+      {"a queue with a driver, whatever it lists",
+       {.formats = {"application/vnd.hp-PCL", "image/pwg-raster"}},
+       DocumentFormat::Pdf,
+       "application/pdf"},
       {"a queue with a driver listing nothing", {}, DocumentFormat::Pdf, "application/pdf"},
       {"PCL first", printerListing({"application/pdf", "application/vnd.hp-PCL", "image/pwg-raster"}),
        DocumentFormat::Pcl, "application/vnd.hp-PCL"},

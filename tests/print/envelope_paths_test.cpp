@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto arrivalWait = 30s;  // a hang guard, not a speed figure
+constexpr auto arrivalWait = 30s;        // a hang guard, not a speed figure
 constexpr double placeTolerance = 0.05;  // inches
 constexpr double sheetTolerance = 0.02;
 
@@ -41,9 +41,8 @@ const EnvelopePlace& pclPlace() {
 // One row of the path table of the closing note, printed as each road runs.
 void note(const std::string& road, const std::string& arrived, const InkPage& page, const EnvelopePlace& place,
           const EnvelopePlace& expected) {
-  std::printf("path table | %s | %s | %.3f x %.3f in, portrait | %.2f in, %.2f in (raw PCL %.2f, %.2f)\n",
-              road.c_str(), arrived.c_str(), page.sheetWidth, page.sheetLength, place.x, place.y, expected.x,
-              expected.y);
+  std::printf("path table | %s | %s | %.3f x %.3f in, portrait | %.2f in, %.2f in (raw PCL %.2f, %.2f)\n", road.c_str(),
+              arrived.c_str(), page.sheetWidth, page.sheetLength, place.x, place.y, expected.x, expected.y);
 }
 
 // One page of the portrait envelope (COM-10 unless told), its first line
@@ -76,7 +75,8 @@ std::vector<InkPage> pagesOf(const KeptDocument& document) {
 std::string waitForOutput(const std::string& path) {
   const auto deadline = std::chrono::steady_clock::now() + arrivalWait;
   std::string output;
-  while ((output = readFile(path)).empty() || !output.ends_with("\x1B" "E")) {
+  while ((output = readFile(path)).empty() || !output.ends_with("\x1B"
+                                                                "E")) {
     if (std::chrono::steady_clock::now() > deadline) break;
     std::this_thread::sleep_for(50ms);
   }
@@ -124,8 +124,9 @@ TEST_F(EnvelopePaths, TheRawQueueGetsThePclThatIsTheReference) {
   const std::vector<std::string> jobs = printer.jobs(1, arrivalWait);
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0], jobBytes(settings, address));
-  std::printf("path table | raw queue, socket:// | the %zu PCL bytes | COM-10 as the printer's own | %.2f in, %.2f in\n",
-              jobs[0].size(), pclPlace().x, pclPlace().y);
+  std::printf(
+      "path table | raw queue, socket:// | the %zu PCL bytes | COM-10 as the printer's own | %.2f in, %.2f in\n",
+      jobs[0].size(), pclPlace().x, pclPlace().y);
 }
 
 // The driver's PCL raster, with the queue's defaults of two pages a sheet
@@ -141,9 +142,13 @@ TEST_F(EnvelopePaths, AQueueWithAPclDriverPrintsItWhateverItsDefaults) {
     const char* road;
   } queues[] = {
       {"laserjet", {}, {}, ""},
-      {"laserjet2up", {"number-up-default=2", "fit-to-page-default=true"}, {},
+      {"laserjet2up",
+       {"number-up-default=2", "fit-to-page-default=true"},
+       {},
        ", number-up-default=2, fit-to-page-default=true"},
-      {"laserjetfeed", {}, {"media-source=envelope", "number-up=2", "fit-to-page=true"},
+      {"laserjetfeed",
+       {},
+       {"media-source=envelope", "number-up=2", "fit-to-page=true"},
        ", lpoptions media-source=envelope, number-up=2, fit-to-page=true"},
   };
   for (const auto& queue : queues) {
@@ -202,9 +207,8 @@ TEST_F(EnvelopePaths, PrintersReachedDirectlyGetThePdfOrTheProgramsOwnRaster) {
   EXPECT_EQ(pages[0].resolution, 300);
   EXPECT_EQ(pages[0].colourSpace, "sgray_8");
   EXPECT_EQ(pages[0].mediaName, "na_number-10_4.125x9.5in");
-  expectEnvelope("ipp:// printer taking PWG raster only", "PWG raster, made by the program, " +
-                                                             std::to_string(rasters[0].bytes.size()) + " bytes",
-                 pages);
+  expectEnvelope("ipp:// printer taking PWG raster only",
+                 "PWG raster, made by the program, " + std::to_string(rasters[0].bytes.size()) + " bytes", pages);
 }
 
 // Another envelope a PCL 5 printer has a page for, named by the user's

@@ -28,8 +28,7 @@ TEST(HostErrors, TheOpenTheConnectionAndTheWrite) {
   const std::string setLpt1 = " (set LPT1 to your printer, see quimbrel(1))";
   const std::vector<ErrnoCase> cases = {
       {HostCall::Open, EACCES, 68, "quimbrel: printer /dev/lp0: permission denied: is your user in the lp group?"},
-      {HostCall::Open, EPERM, 68,
-       "quimbrel: printer /dev/lp0: operation not permitted: is your user in the lp group?"},
+      {HostCall::Open, EPERM, 68, "quimbrel: printer /dev/lp0: operation not permitted: is your user in the lp group?"},
       {HostCall::Open, EBUSY, 68, "quimbrel: printer /dev/lp0: device or resource busy"},
       {HostCall::Open, EROFS, 68, "quimbrel: printer /dev/lp0: read-only file system"},
       {HostCall::Open, ENOENT, 68, "quimbrel: printer /dev/lp0: no such file or directory" + setLpt1},

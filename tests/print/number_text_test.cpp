@@ -24,47 +24,45 @@ struct NumberCase {
 
 class NumberTextTable : public ::testing::TestWithParam<NumberCase> {};
 
-TEST_P(NumberTextTable, GivesTheExactText) {
-  EXPECT_EQ(numberText(GetParam().value), GetParam().text);
-}
+TEST_P(NumberTextTable, GivesTheExactText) { EXPECT_EQ(numberText(GetParam().value), GetParam().text); }
 
-INSTANTIATE_TEST_SUITE_P(
-    JobTable, NumberTextTable,
-    ::testing::Values(NumberCase{30.0f, " 30 "}, NumberCase{2.5f, " 2.5 "}, NumberCase{0.0f, " 0 "},
-                      NumberCase{-4.0f, "-4 "}, NumberCase{-0.25f, "-.25 "}, NumberCase{0.5f, " .5 "},
-                      NumberCase{1234567.0f, " 1234567 "}, NumberCase{10000000.0f, " 1E+07 "},
-                      NumberCase{12345678.0f, " 1.234568E+07 "}, NumberCase{0.0000001f, " .0000001 "},
-                      NumberCase{0.00000015f, " 1.5E-07 "}));
+INSTANTIATE_TEST_SUITE_P(JobTable, NumberTextTable,
+                         ::testing::Values(NumberCase{30.0f, " 30 "}, NumberCase{2.5f, " 2.5 "},
+                                           NumberCase{0.0f, " 0 "}, NumberCase{-4.0f, "-4 "},
+                                           NumberCase{-0.25f, "-.25 "}, NumberCase{0.5f, " .5 "},
+                                           NumberCase{1234567.0f, " 1234567 "}, NumberCase{10000000.0f, " 1E+07 "},
+                                           NumberCase{12345678.0f, " 1.234568E+07 "},
+                                           NumberCase{0.0000001f, " .0000001 "}, NumberCase{0.00000015f, " 1.5E-07 "}));
 
-INSTANTIATE_TEST_SUITE_P(
-    RoundingEdges, NumberTextTable,
-    ::testing::Values(
-        // Exact halves at the 7th digit go away from zero, even digit or odd.
-        NumberCase{1234567.5f, " 1234568 "}, NumberCase{1234568.5f, " 1234569 "},
-        NumberCase{-1234568.5f, "-1234569 "}, NumberCase{12345665.0f, " 1.234567E+07 "},
-        // Carries through every digit into an eighth.
-        NumberCase{std::bit_cast<float>(0x0A4FB11Eu), " 1E-32 "},  // 9.99999950...E-33
-        NumberCase{std::bit_cast<float>(0x1AF1C900u), " 1E-22 "},  // 9.99999968...E-23
-        NumberCase{99999992.0f, " 9.999999E+07 "}, NumberCase{1e-8f, " 1E-08 "},
-        NumberCase{16777216.0f, " 1.677722E+07 "},
-        // Floats just off a short decimal still print it.
-        NumberCase{0.1f, " .1 "}, NumberCase{123.456f, " 123.456 "}, NumberCase{0.0000011f, " .0000011 "},
-        NumberCase{-0.0f, " 0 "}));
+INSTANTIATE_TEST_SUITE_P(RoundingEdges, NumberTextTable,
+                         ::testing::Values(
+                             // Exact halves at the 7th digit go away from zero, even digit or odd.
+                             NumberCase{1234567.5f, " 1234568 "}, NumberCase{1234568.5f, " 1234569 "},
+                             NumberCase{-1234568.5f, "-1234569 "}, NumberCase{12345665.0f, " 1.234567E+07 "},
+                             // Carries through every digit into an eighth.
+                             NumberCase{std::bit_cast<float>(0x0A4FB11Eu), " 1E-32 "},  // 9.99999950...E-33
+                             NumberCase{std::bit_cast<float>(0x1AF1C900u), " 1E-22 "},  // 9.99999968...E-23
+                             NumberCase{99999992.0f, " 9.999999E+07 "}, NumberCase{1e-8f, " 1E-08 "},
+                             NumberCase{16777216.0f, " 1.677722E+07 "},
+                             // Floats just off a short decimal still print it.
+                             NumberCase{0.1f, " .1 "}, NumberCase{123.456f, " 123.456 "},
+                             NumberCase{0.0000011f, " .0000011 "}, NumberCase{-0.0f, " 0 "}));
 
-INSTANTIATE_TEST_SUITE_P(
-    FixedOrExponentForm, NumberTextTable,
-    ::testing::Values(NumberCase{9999999.0f, " 9999999 "}, NumberCase{1100000.0f, " 1100000 "},
-                      NumberCase{100.0f, " 100 "}, NumberCase{0.1234567f, " .1234567 "},
-                      NumberCase{0.01234567f, " 1.234567E-02 "}, NumberCase{0.00000011f, " 1.1E-07 "},
-                      NumberCase{0.000001f, " .000001 "}, NumberCase{0.05f, " .05 "},
-                      NumberCase{1e-10f, " 1E-10 "}, NumberCase{-12345678.0f, "-1.234568E+07 "}));
+INSTANTIATE_TEST_SUITE_P(FixedOrExponentForm, NumberTextTable,
+                         ::testing::Values(NumberCase{9999999.0f, " 9999999 "}, NumberCase{1100000.0f, " 1100000 "},
+                                           NumberCase{100.0f, " 100 "}, NumberCase{0.1234567f, " .1234567 "},
+                                           NumberCase{0.01234567f, " 1.234567E-02 "},
+                                           NumberCase{0.00000011f, " 1.1E-07 "}, NumberCase{0.000001f, " .000001 "},
+                                           NumberCase{0.05f, " .05 "}, NumberCase{1e-10f, " 1E-10 "},
+                                           NumberCase{-12345678.0f, "-1.234568E+07 "}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Extremes, NumberTextTable,
-    ::testing::Values(NumberCase{FLT_MAX, " 3.402823E+38 "}, NumberCase{-FLT_MAX, "-3.402823E+38 "},
-                      NumberCase{FLT_MIN, " 1.175494E-38 "}, NumberCase{FLT_TRUE_MIN, " 1.401298E-45 "},
-                      NumberCase{std::bit_cast<float>(0x007FFFFFu), " 1.175494E-38 "},
-                      NumberCase{std::bit_cast<float>(0x00000003u), " 4.203895E-45 "}));
+INSTANTIATE_TEST_SUITE_P(Extremes, NumberTextTable,
+                         ::testing::Values(NumberCase{FLT_MAX, " 3.402823E+38 "},
+                                           NumberCase{-FLT_MAX, "-3.402823E+38 "},
+                                           NumberCase{FLT_MIN, " 1.175494E-38 "},
+                                           NumberCase{FLT_TRUE_MIN, " 1.401298E-45 "},
+                                           NumberCase{std::bit_cast<float>(0x007FFFFFu), " 1.175494E-38 "},
+                                           NumberCase{std::bit_cast<float>(0x00000003u), " 4.203895E-45 "}));
 
 // The reference: glibc prints the exact decimal expansion of a double for
 // any precision, and a float converts to double exactly; the rounding to 7

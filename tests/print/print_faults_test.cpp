@@ -40,14 +40,16 @@ struct PrintRun {
 };
 
 std::vector<PrintRun> runs() {
-  const EnvelopeJob proportional{
-      .emptyLines = 2,
-      .marginText = " 30 ",
-      .lines = {std::string(80, 'a') + "\r\n", std::string(80, 'b') + "\r\n" + std::string(20, 'b'), "c\r\nd", "", "e"}};
+  const EnvelopeJob proportional{.emptyLines = 2,
+                                 .marginText = " 30 ",
+                                 .lines = {std::string(80, 'a') + "\r\n",
+                                           std::string(80, 'b') + "\r\n" + std::string(20, 'b'), "c\r\nd", "", "e"}};
   const EnvelopeJob fixed{.proportional = false, .emptyLines = 0, .marginText = "-4 "};
   return {
-      {"proportional, long lines", {"PROPORTIONAL", 2.5f, 30.0f},
-       {std::string(80, 'a'), std::string(100, 'b'), "c\rd", "", "e"}, proportional},
+      {"proportional, long lines",
+       {"PROPORTIONAL", 2.5f, 30.0f},
+       {std::string(80, 'a'), std::string(100, 'b'), "c\rd", "", "e"},
+       proportional},
       {"fixed, no empty lines", {"COURIER", 0.0f, -4.0f}, {}, fixed},
   };
 }
@@ -150,9 +152,11 @@ TEST(PrintFaults, AFailureThePrinterPlacesEarlierIsAtTheByteItDidNotTake) {
     std::optional<std::size_t> failingByte;  // none: at the job's end
     std::uint64_t untaken;
   } cases[] = {
+      // clang-format off
       {std::nullopt, 0},    {std::nullopt, 17},       {std::nullopt, 4100},     {std::nullopt, size - 2},
       {std::nullopt, size}, {size - 30, 0},           {size - 30, 9000},        {8200, 4096},
       {8200, 8199},         {30, 12},                 {0, 0},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "failing byte " << c.failingByte.value_or(size) << ", untaken " << c.untaken);

@@ -31,7 +31,9 @@ std::string sentBy(const Settings& settings, const AddressBlock& address) {
 const std::string marginThirty = " 30 ";
 
 // The job of 3 empty lines with five given lines, to show the lines alone differ.
-EnvelopeJob withLines(std::array<std::string, 5> lines) { return {.marginText = marginThirty, .lines = std::move(lines)}; }
+EnvelopeJob withLines(std::array<std::string, 5> lines) {
+  return {.marginText = marginThirty, .lines = std::move(lines)};
+}
 
 TEST(PrintEnvelope, SendsTheProportionalJobByteForByte) {
   const AddressBlock address = {"Mr. A. Sample", " 12 Long Road ", "", "Springfield", "\x80\xDB\xFF"};
@@ -50,8 +52,10 @@ TEST(PrintEnvelope, EmptyLinesAreTheWholeNumberOfTopLinesFromOne) {
   const struct {
     float topLines;
     int emptyLines;
+    // clang-format off
   } cases[] = {{0.0f, 0}, {-3.0f, 0}, {0.75f, 0}, {0.99999994f, 0}, {1.0f, 1},
                {2.5f, 2}, {3.0f, 3}, {40.999996f, 40}, {512.0f, 512}, {513.5f, 513},
+               // clang-format on
                {std::numeric_limits<float>::quiet_NaN(), 0}};
   for (const auto& c : cases) {
     const EnvelopeJob job{.emptyLines = c.emptyLines, .marginText = marginThirty};
@@ -81,8 +85,8 @@ TEST(PrintEnvelope, LongAddressLinesBreakAfterEighty) {
   } cases[] = {
       {a80, a80 + "\r\n"},
       {std::string(100, 'B'), std::string(80, 'B') + "\r\n" + std::string(20, 'B')},
-      {std::string(255, 'C'), std::string(80, 'C') + "\r\n" + std::string(80, 'C') + "\r\n" +
-                                  std::string(80, 'C') + "\r\n" + std::string(15, 'C')},
+      {std::string(255, 'C'), std::string(80, 'C') + "\r\n" + std::string(80, 'C') + "\r\n" + std::string(80, 'C') +
+                                  "\r\n" + std::string(15, 'C')},
       {std::string(80, '\xDB'), std::string(80, '\xDB') + "\r\n"},
       {"AB\rCD", "AB\r\nCD"},
       {x79 + "\r" + a80, x79 + "\r\n" + a80 + "\r\n"},
@@ -160,8 +164,10 @@ TEST(PrinterPieces, LinesAppendedAreTheLinesWrittenInTheirPlace) {
     std::vector<Write> lines;
   } cases[] = {
       {"at the very start", {}, {{"\x1B", Step::SendEjectEsc}, {"&", Step::SendEjectAmpersand}}},
+      // clang-format off
       {"after a line of another step", {{"ab", Step::SendAddress1}}, {{"\x1B", Step::SendEjectEsc}, {"H", Step::SendEjectH}}},
       {"after a line of the same step", {{"ab", Step::SendEjectEsc}}, {{"\x1B", Step::SendEjectEsc}, {"H", Step::SendEjectH}}},
+      // clang-format on
       {"lines broken at 80 columns", {{"x", Step::SendAddress2}}, {{std::string(170, 'w'), Step::SendAddress3}}},
       {"lines with CR and BS", {{"", Step::SendAddress2}}, {{"a\rb\bc", Step::SendAddress4}, {"", Step::SendAddress5}}},
   };
@@ -200,7 +206,9 @@ TEST(PrinterPieces, AControlByteAnywhereInAShortTextTakesTheColumnRules) {
   } cases[] = {
       {"abcdefgh", "abcdefgh", 8},
       {std::string(79, 'x'), std::string(79, 'x'), 79},
+      // clang-format off
       {"abc\x01" "defgh", "abc\x01" "defgh", 8},
+      // clang-format on
       {"abcdefgh\bij", "abcdefgh\bij", 9},
       {"abcdefghi\b", "abcdefghi\b", 8},
       {"abcdefghijklmno\x1F", "abcdefghijklmno\x1F", 15},

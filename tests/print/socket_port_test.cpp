@@ -94,10 +94,11 @@ std::string receive(int connection, std::size_t limit = std::string::npos) {
 const Settings settings{"COURIER", 1.0f, 12.0f};
 const AddressBlock address = {"Printer Room", std::string(90, 'n'), "", "", "Z"};
 
-const testing::EnvelopeJob job{.proportional = false,
-                               .emptyLines = 1,
-                               .marginText = " 12 ",
-                               .lines = {"Printer Room", std::string(80, 'n') + "\r\n" + std::string(10, 'n'), "", "", "Z"}};
+const testing::EnvelopeJob job{
+    .proportional = false,
+    .emptyLines = 1,
+    .marginText = " 12 ",
+    .lines = {"Printer Room", std::string(80, 'n') + "\r\n" + std::string(10, 'n'), "", "", "Z"}};
 
 std::string jobBytes() { return testing::jobBytes(job); }
 

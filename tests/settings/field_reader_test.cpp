@@ -46,15 +46,17 @@ const ReadCase readCases[] = {
     {"empty and blank lines read 0", "X\r\n\r\n   \r\n", "X", 0, 0},
     {"anything after the third field is ignored", "X,3,10,junk\r\nmore\r\n", "X", 3, 10},
     {"a space ends the third field, the rest is ignored", "X,3,10 junk", "X", 3, 10},
+    // clang-format off
     {"0x1A ends the file", "X,3,1\x1A" "0,9", "X", 3, 1},
     {"NUL bytes are dropped", "P\0RO\0P,\0" "3,1\0" "0"s, "PROP", 3, 10},
+    // clang-format on
     {"NUL bytes inside quotes are dropped", "\"a\0b\",1,2"s, "ab", 1, 2},
     {"bytes above 0x7F are data", "\x81\xA4\xE1,1,2", "\x81\xA4\xE1", 1, 2},
     {"fractions and signs", "X,3.7,-2", "X", 3.7f, -2},
     {"5E reads 5 and &H0A reads 10", "X,&H0A,5E", "X", 10, 5},
     {"accepted type marks", "X,5%,70000&", "X", 5, 70000},
-    {"a text of several hundred bytes, CR LF across the buffer",
-     std::string(511, 'A') + "\r\n3\r\n4", std::string(511, 'A'), 3, 4},
+    {"a text of several hundred bytes, CR LF across the buffer", std::string(511, 'A') + "\r\n3\r\n4",
+     std::string(511, 'A'), 3, 4},
 };
 
 void expectSameFloat(float actual, float expected) {
@@ -88,7 +90,10 @@ struct FailCase {
 const FailCase failCases[] = {
     {"empty file", "", code::inputPastEnd, Step::ReadFontMode},
     {"only spaces", "    ", code::inputPastEnd, Step::ReadFontMode},
-    {"0x1A first", "\x1A" "X,3,4", code::inputPastEnd, Step::ReadFontMode},
+    {"0x1A first",
+     "\x1A"
+     "X,3,4",
+     code::inputPastEnd, Step::ReadFontMode},
     {"LF-only lines run together", "PROPORTIONAL\n3\n10\n", code::inputPastEnd, Step::ReadTopLines},
     {"a text is not ended by spaces", "PROPORTIONAL 3 10\r\n", code::inputPastEnd, Step::ReadTopLines},
     {"an unclosed quote takes the rest", "\"Hi,3,4\r\n", code::inputPastEnd, Step::ReadTopLines},
@@ -125,9 +130,7 @@ TEST(FieldReader, ReadFailureIsReportedAtTheFieldThatNeededTheByte) {
     SCOPED_TRACE("read fails at byte " + std::to_string(failAt));
     MemorySource source(file, 1, failAt);
     FieldReader reader(source);
-    const Step expected = failAt <= 2   ? Step::ReadFontMode
-                          : failAt <= 4 ? Step::ReadTopLines
-                                        : Step::ReadLeftMargin;
+    const Step expected = failAt <= 2 ? Step::ReadFontMode : failAt <= 4 ? Step::ReadTopLines : Step::ReadLeftMargin;
     try {
       const Settings settings = readSettingsFields(reader);
       EXPECT_GT(failAt, thirdComma);
@@ -205,7 +208,9 @@ TEST(FieldReader, BytesThatTakeNoMemoryMayRunToAnyLength) {
 }
 
 TEST(FieldReader, PushedBackByteIsReadAgainAndTheEndStaysTheEnd) {
-  MemorySource source("ab\x1A" "cd");
+  MemorySource source(
+      "ab\x1A"
+      "cd");
   FieldReader reader(source);
   EXPECT_EQ(reader.readByte(Step::ReadFontMode), 'a');
   reader.pushBack('a');

@@ -27,9 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 void expectLoadFails(std::uint8_t code, Step step) {
   try {
@@ -41,9 +39,7 @@ void expectLoadFails(std::uint8_t code, Step step) {
   }
 }
 
-long openDescriptorCount() {
-  return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
-}
+long openDescriptorCount() { return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()); }
 
 // Each test runs in a fresh current directory of its own.
 class LoadSettings : public ::testing::Test {
@@ -76,10 +72,15 @@ TEST_F(LoadSettings, ReadsUpperCasesAndClosesTheFile) {
 // the 0x1A.
 TEST_F(LoadSettings, ReadsALongQuotedTextAcrossBuffersUpToCtrlZ) {
   std::string text;
-  while (text.size() < 1500) text += "cg times, \x81" "a\xA4 {x} ";
+  while (text.size() < 1500)
+    text +=
+        "cg times, \x81"
+        "a\xA4 {x} ";
   std::string upper;
+  // clang-format off
   while (upper.size() < 1500) upper += "CG TIMES, \x81" "A\xA4 {X} ";
   writeFile("env.dat", "\"" + text + "\"\r\n3.7\r\n-2\x1A" "99\r\n");
+  // clang-format on
   const Settings settings = loadSettings();
   EXPECT_EQ(settings.fontMode, upper);
   EXPECT_EQ(settings.topLines, 3.7f);
@@ -121,9 +122,7 @@ TEST_F(LoadSettings, EachFailureNamesItsCause) {
   }
 }
 
-TEST_F(LoadSettings, MissingFileIsFileNotFoundAtTheOpen) {
-  expectLoadFails(code::fileNotFound, Step::OpenSettings);
-}
+TEST_F(LoadSettings, MissingFileIsFileNotFoundAtTheOpen) { expectLoadFails(code::fileNotFound, Step::OpenSettings); }
 
 TEST_F(LoadSettings, ShortFileFailsAtItsFieldAndClosesTheFile) {
   writeFile("env.dat", "PROPORTIONAL\r\n3\r\n");
@@ -307,7 +306,7 @@ TEST_F(LoadSettings, UnreadableFileIsAccessDenied) {
 
 TEST(HostErrors, MapToTheCodesOfTheSettingsFile) {
   const std::pair<int, std::uint8_t> cases[] = {
-      {ENOENT, code::fileNotFound},       {ENOTDIR, code::pathNotFound},
+      {ENOENT, code::fileNotFound},        {ENOTDIR, code::pathNotFound},
       {EACCES, code::pathFileAccessError}, {EISDIR, code::pathFileAccessError},
       {EAGAIN, code::permissionDenied},    {ENXIO, code::deviceUnavailable},
       {ENOMEDIUM, code::diskNotReady},     {EMEDIUMTYPE, code::diskMediaError},

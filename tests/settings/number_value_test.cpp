@@ -23,6 +23,7 @@ struct ValueCase {
 // Compared bit for bit, so that -0 and +0 differ.
 const ValueCase valueCases[] = {
     // decimal syntax
+    // clang-format off
     {"3.7", 3.7f}, {"-2", -2}, {"+5", 5}, {".5", 0.5f}, {"5.", 5}, {"1.2.3", 1.2f}, {"12abc", 12},
     {"1e3", 1000}, {"1E-3", 0.001f}, {"2.5D2", 250}, {"1d+2", 100}, {"1E3.5", 1000},
     {"5E", 5}, {"5e+", 5}, {"5D-", 5}, {"5E--3", 5},
@@ -34,12 +35,15 @@ const ValueCase valueCases[] = {
     // the ends of the single range
     {"3.4028235E38", FLT_MAX}, {"-3.4028235E38", -FLT_MAX}, {"1E-40", 1e-40f}, {"1E-46", 0},
     {"0E99999", 0}, {"1E-99999", 0},
+    // clang-format on
     // integer digits past the 18th still scale the value
     {"123456789012345678901234", 1.23456789012345678e23f},
     {"1" + std::string(400, '0') + "E-400", 1},
     // leading zeros, however many, are no significant digits
-    {std::string(40000, '0') + "1", 1}, {"0." + std::string(300, '0') + "1E301", 1},
+    {std::string(40000, '0') + "1", 1},
+    {"0." + std::string(300, '0') + "1E301", 1},
     // &H, &O and & alone
+    // clang-format off
     {"&H0A", 10}, {"&h0a", 10}, {"  &H10", 16}, {"&H00000000000A", 10}, {"&HFFFF", -1},
     {"&HFFFF&", 65535}, {"&H8000", -32768}, {"&H10000", 65536}, {"&HFFFFFFFF", -1},
     {"&H7FFFFFFF", 2147483647.0f}, {"&H80000000", -2147483648.0f}, {"&H-1", -1}, {"&H-FFFF", -65535},
@@ -50,13 +54,13 @@ const ValueCase valueCases[] = {
     {"5%", 5}, {"-32768%", -32768}, {"32767%", 32767}, {"-0%", 0}, {"5\t%", 5}, {"&HFFFF%", -1},
     {"&H8000%", -32768}, {"70000&", 70000}, {"-2147483648&", -2147483648.0f}, {"&HFFFFFFFF&", -1},
     {"5x%", 5}, {"1.5.%", 1.5f},
+    // clang-format on
 };
 
 TEST(NumberValue, ReadsEachFormAsTheNearestSingle) {
   for (const ValueCase& c : valueCases) {
     SCOPED_TRACE("\"" + c.bytes.substr(0, 40) + "\"");
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(numberValue(c.bytes, anyStep)),
-              std::bit_cast<std::uint32_t>(c.expected))
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(numberValue(c.bytes, anyStep)), std::bit_cast<std::uint32_t>(c.expected))
         << numberValue(c.bytes, anyStep) << " instead of " << c.expected;
   }
 }
@@ -67,19 +71,29 @@ struct ErrorCase {
 };
 
 const ErrorCase errorCases[] = {
-    {"1E39", code::overflow}, {"-1E39", code::overflow}, {"1E39!", code::overflow},
+    {"1E39", code::overflow},
+    {"-1E39", code::overflow},
+    {"1E39!", code::overflow},
     {"3.4028236E38", code::overflow},
-    {"1E309", code::overflow}, {"1E99999", code::overflow}, {"&H100000000", code::overflow},
+    {"1E309", code::overflow},
+    {"1E99999", code::overflow},
+    {"&H100000000", code::overflow},
     {"&O40000000000", code::overflow},
+    // clang-format off
     {"5.0%", code::typeMismatch}, {"5E0%", code::typeMismatch}, {"1E%", code::typeMismatch},
     {"32768%", code::typeMismatch}, {"-32769%", code::typeMismatch}, {"%", code::typeMismatch},
     {"-%", code::typeMismatch}, {"5.5\t%", code::typeMismatch}, {"&H%", code::typeMismatch},
+    // clang-format on
     {"&H10000%", code::typeMismatch},
-    {"5.5&", code::typeMismatch}, {"1E2&", code::typeMismatch}, {"2147483648&", code::typeMismatch},
-    {"-2147483649&", code::typeMismatch}, {"&&", code::typeMismatch},
+    {"5.5&", code::typeMismatch},
+    {"1E2&", code::typeMismatch},
+    {"2147483648&", code::typeMismatch},
+    {"-2147483649&", code::typeMismatch},
+    {"&&", code::typeMismatch},
     // the type mark is examined before the rounding to single, after the
     // rounding to double
-    {"1E39%", code::typeMismatch}, {"1E400%", code::overflow},
+    {"1E39%", code::typeMismatch},
+    {"1E400%", code::overflow},
 };
 
 TEST(NumberValue, RaisesOverflowAndTypeMismatchAtTheGivenStep) {
@@ -128,8 +142,7 @@ TEST(NumberValue, UsesExactly18SignificantDigits) {
   };
   const DigitsCase cases[] = {
       {"1.000000059604644887", 1.0f},  // the 19th digit would reach above B
-      {"0001.000000059604644887", 1.0f},
-      {"0.0001000000059604644887E4", 1.0f},
+      {"0001.000000059604644887", 1.0f},    {"0.0001000000059604644887E4", 1.0f},
       {"1.00000005960464489", above},  // the 18th digit does reach above B
       {"0.000100000005960464489E4", above},
   };
@@ -167,9 +180,7 @@ TEST(NumberValue, AgreesWithTheCLibraryOnRandomDecimals) {
     const std::string text = mantissa + exponentLetters[pick(0, 3)] + std::to_string(exponent);
     const std::string cText = mantissa + "E" + std::to_string(exponent);
     const float expected = static_cast<float>(std::strtod(cText.c_str(), nullptr));
-    ASSERT_EQ(std::bit_cast<std::uint32_t>(numberValue(text, anyStep)),
-              std::bit_cast<std::uint32_t>(expected))
-        << text;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(numberValue(text, anyStep)), std::bit_cast<std::uint32_t>(expected)) << text;
   }
 }
 

@@ -102,17 +102,24 @@ TEST(LineEditingRegression, TypedLineKeepsTheRules) {
 // vCard parser lose memory (the sanitizer build's leak check sees it); an
 // address holding "Envelope " was counted as an envelope of --dry-run.
 TEST(AddressReadingRegression, FoundInputs) {
-  EXPECT_EQ(fuzzing::addressReadingViolation(bytesOf("\x08" "BEGIN:VCARD\r\nVERSION:=\"200\\nIL\"\x01H\r\nEND:VCARD\r\n")), "");
-  EXPECT_EQ(fuzzing::addressReadingViolation(bytesOf(
-                "\x08" "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bob\r\nADR:;;9 Elm;X;;;\r\nEMAIL:zoe@exampleg\ro.r\r\nEND:VCARD\r\n")),
+  EXPECT_EQ(fuzzing::addressReadingViolation(bytesOf("\x08"
+                                                     "BEGIN:VCARD\r\nVERSION:=\"200\\nIL\"\x01H\r\nEND:VCARD\r\n")),
             "");
+  EXPECT_EQ(
+      fuzzing::addressReadingViolation(bytesOf(
+          "\x08"
+          "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bob\r\nADR:;;9 Elm;X;;;\r\nEMAIL:zoe@exampleg\ro.r\r\nEND:VCARD\r\n")),
+      "");
+  // clang-format off
+  // clang-format on
   EXPECT_EQ(fuzzing::addressReadingViolation(bytesOf("\x00Name,Street\nEnvelope 2,1 Main\n")), "");
 }
 
 TEST(AddressReadingRegression, SeedsKeepTheRules) {
   EXPECT_EQ(fuzzing::addressReadingViolation(bytesOf("\x00Name,Street\r\n\"A \"\"q\"\"\",1 Main\r\n")), "");
   EXPECT_EQ(fuzzing::addressReadingViolation(
-                bytesOf("\x02" "BEGIN:VCARD\nVERSION:4.0\nFN:A\nADR;PREF=1:;;1 Main;X\n Y;;;\nEND:VCARD\nBEGIN:VCARD\n")),
+                bytesOf("\x02"
+                        "BEGIN:VCARD\nVERSION:4.0\nFN:A\nADR;PREF=1:;;1 Main;X\n Y;;;\nEND:VCARD\nBEGIN:VCARD\n")),
             "");
 }
 
@@ -121,10 +128,12 @@ TEST(AddressReadingRegression, SeedsKeepTheRules) {
 // after it a byte at a time. A fold between the two bytes of an "ö": the
 // rule folded inside a character, which RFC 6350 does not allow.
 TEST(VcardReadingRegression, FoundInputs) {
-  EXPECT_EQ(fuzzing::vcardReadingViolation(bytesOf("\x00\x00\x1f" "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:K\xC3\xB6nig\r\n"
+  EXPECT_EQ(fuzzing::vcardReadingViolation(bytesOf("\x00\x00\x1f"
+                                                   "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:K\xC3\xB6nig\r\n"
                                                    "ADR:;;1 Main;X;;;\r\nEND:VCARD\r\n")),
             "");
-  EXPECT_EQ(fuzzing::vcardReadingViolation(bytesOf("\x00\x01\x2c" "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Zo\xC5\x9C\r\n"
+  EXPECT_EQ(fuzzing::vcardReadingViolation(bytesOf("\x00\x01\x2c"
+                                                   "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Zo\xC5\x9C\r\n"
                                                    "ADR:;;1 Main;X;;;\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:\0\r\n")),
             "");
 }
@@ -133,14 +142,17 @@ TEST(VcardReadingRegression, FoundInputs) {
 // empty line, one inside BEGIN:VCARD; and a fold put anywhere in a card.
 TEST(VcardReadingRegression, SeedsKeepTheRules) {
   EXPECT_EQ(fuzzing::vcardReadingViolation(bytesOf(
-                "\x11\x00\x40" "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada\r\nADR:;;1 Main\r\n \r\n ;Springfield;IL;62701;\r\n"
+                "\x11\x00\x40"
+                "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada\r\nADR:;;1 Main\r\n \r\n ;Springfield;IL;62701;\r\n"
                 "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:B\r\nADR:;;1 Main\r\n\r\n ;X;;;\r\nEND:VCARD\r\n")),
             "");
-  EXPECT_EQ(fuzzing::vcardReadingViolation(bytesOf("\x00\x00\x05" "BEGIN:VCARD\nVERSION:4.0\nADR:;;1 Main;X;;;\nEND:VCARD\n")),
+  EXPECT_EQ(fuzzing::vcardReadingViolation(bytesOf("\x00\x00\x05"
+                                                   "BEGIN:VCARD\nVERSION:4.0\nADR:;;1 Main;X;;;\nEND:VCARD\n")),
             "");
   for (unsigned seed = 0; seed < 90; ++seed) {
-    const std::string card = std::string(1, '\x01') + '\x00' + static_cast<char>(seed) +
-                             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada\r\nADR;TYPE=home:;;1 Main St;Springfield;IL;62701;\r\nEND:VCARD\r\n";
+    const std::string card =
+        std::string(1, '\x01') + '\x00' + static_cast<char>(seed) +
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada\r\nADR;TYPE=home:;;1 Main St;Springfield;IL;62701;\r\nEND:VCARD\r\n";
     EXPECT_EQ(fuzzing::vcardReadingViolation(std::vector<std::uint8_t>(card.begin(), card.end())), "") << seed;
   }
 }

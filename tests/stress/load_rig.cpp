@@ -86,7 +86,8 @@ void LoadRig::start(const std::filesystem::path& program, const std::filesystem:
   // the resident set measures what the program keeps.
   const char* asanOptions = std::getenv("ASAN_OPTIONS");
   environment.push_back("ASAN_OPTIONS=" + std::string(asanOptions != nullptr ? asanOptions : "") +
-                        (asanOptions != nullptr && *asanOptions != '\0' ? ":" : "") + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+                        (asanOptions != nullptr && *asanOptions != '\0' ? ":" : "") +
+                        "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
   std::vector<char*> argv = testing::execPointers(arguments);
   std::vector<char*> envp = testing::execPointers(environment);
   pid_ = fork();

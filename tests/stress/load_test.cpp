@@ -41,12 +41,10 @@ using Address = std::array<std::string, 5>;
 // Different on every envelope; every seventh has a line longer than a
 // printer line, and some lines are empty.
 Address addressOf(int n) {
-  return {"Envelope " + std::to_string(n),
-          std::to_string(n % 997) + " Main Street",
-          n % 7 == 0 ? std::string(static_cast<std::size_t>(81 + n % 90), static_cast<char>('a' + n % 26))
-                     : "Springfield",
-          n % 2 == 0 ? "" : "Room " + std::to_string(n % 100),
-          n % 3 == 0 ? "" : "Far Country"};
+  return {
+      "Envelope " + std::to_string(n), std::to_string(n % 997) + " Main Street",
+      n % 7 == 0 ? std::string(static_cast<std::size_t>(81 + n % 90), static_cast<char>('a' + n % 26)) : "Springfield",
+      n % 2 == 0 ? "" : "Room " + std::to_string(n % 100), n % 3 == 0 ? "" : "Far Country"};
 }
 
 // The keys of one envelope: five lines, Y to print, Y for another (N after
@@ -125,8 +123,8 @@ TEST(LoadTest, TenThousandEnvelopesInOneRunHeadless) {
   EXPECT_EQ(readFile(workDirectory / "output"), "") << "nothing may be reported";
   ASSERT_GT(residentAtFirstSample, 0);
   EXPECT_LE(residentAtSecondSample - residentAtFirstSample, residentGrowthBoundKiB)
-      << "VmRSS " << residentAtFirstSample << " KiB after " << firstSample << " envelopes, "
-      << residentAtSecondSample << " KiB after " << secondSample;
+      << "VmRSS " << residentAtFirstSample << " KiB after " << firstSample << " envelopes, " << residentAtSecondSample
+      << " KiB after " << secondSample;
 }
 
 }  // namespace

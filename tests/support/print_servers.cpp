@@ -205,12 +205,9 @@ namespace {
 
 std::string answerOf(HostileIppServer::Answer answer) {
   switch (answer) {
-    case HostileIppServer::Answer::BasicLogin:
-      return "401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"envelopes\"";
-    case HostileIppServer::Answer::NegotiateLogin:
-      return "401 Unauthorized\r\nWWW-Authenticate: Negotiate";
-    case HostileIppServer::Answer::LocalLogin:
-      return "401 Unauthorized\r\nWWW-Authenticate: Local trc=\"y\"";
+    case HostileIppServer::Answer::BasicLogin: return "401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"envelopes\"";
+    case HostileIppServer::Answer::NegotiateLogin: return "401 Unauthorized\r\nWWW-Authenticate: Negotiate";
+    case HostileIppServer::Answer::LocalLogin: return "401 Unauthorized\r\nWWW-Authenticate: Local trc=\"y\"";
     case HostileIppServer::Answer::RedirectLoop:
       return "301 Moved Permanently\r\nLocation: http://127.0.0.1:9/ipp/print";
     case HostileIppServer::Answer::RedirectElsewhere:
@@ -302,8 +299,8 @@ PrivatePrintServer::PrivatePrintServer(const std::string& moreConfiguration) {
   const fs::path dir = dir_.path();
   // When the server runs as root its backends run as another user, who
   // must reach the folder.
-  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                           fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
   for (const char* sub : {"spool", "cache", "state", "tmp", "log"}) fs::create_directory(dir / sub);
   // The filters of a queue with a driver write their files here, as that
   // other user too.
@@ -318,11 +315,11 @@ PrivatePrintServer::PrivatePrintServer(const std::string& moreConfiguration) {
             "ServerRoot " + dir.string() + "\nRequestRoot " + (dir / "spool").string() + "\nCacheDir " +
                 (dir / "cache").string() + "\nStateDir " + (dir / "state").string() + "\nTempDir " +
                 (dir / "tmp").string() + "\nErrorLog " + (dir / "log/error_log").string() + "\nAccessLog " +
-                (dir / "log/access_log").string() + "\nPageLog " + (dir / "log/page_log").string() +
-                "\nPrintcap " + (dir / "printcap").string() + "\nFileDevice Yes\n");
+                (dir / "log/access_log").string() + "\nPageLog " + (dir / "log/page_log").string() + "\nPrintcap " +
+                (dir / "printcap").string() + "\nFileDevice Yes\n");
   const std::string log = (dir / "log/cupsd.out").string();
-  pid_ = spawn({"cupsd", "-f", "-c", (dir / "cupsd.conf").string(), "-s", (dir / "cups-files.conf").string()}, log,
-               false);
+  pid_ =
+      spawn({"cupsd", "-f", "-c", (dir / "cupsd.conf").string(), "-s", (dir / "cups-files.conf").string()}, log, false);
   if (pid_ < 0 || !waitUntilListening(pid_, port_)) {
     failure_ = "the print server did not start: " + lastLines(log) + lastLines(dir / "log/error_log");
   }
@@ -403,9 +400,9 @@ void PrivateIppPrinter::start(const std::string& description) {
                               " -r off -k -c /bin/true -d '" + (dir / "spool").string() + "' " + description +
                               " envelopes";
   const std::string log = (dir / "printer.out").string();
-  group_ = spawn({"dbus-run-session", "--", "sh", "-c",
-                  "DBUS_SYSTEM_BUS_ADDRESS=\"$DBUS_SESSION_BUS_ADDRESS\" " + printer},
-                 log, true);
+  group_ =
+      spawn({"dbus-run-session", "--", "sh", "-c", "DBUS_SYSTEM_BUS_ADDRESS=\"$DBUS_SESSION_BUS_ADDRESS\" " + printer},
+            log, true);
   if (group_ < 0 || !waitUntilListening(group_, port_)) failure_ = "the IPP printer did not start: " + lastLines(log);
 }
 
@@ -426,9 +423,8 @@ std::vector<KeptDocument> PrivateIppPrinter::documents(std::size_t count, std::c
       }
     }
     if (files.size() >= count || std::chrono::steady_clock::now() >= deadline) {
-      std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
-        return fs::last_write_time(a) < fs::last_write_time(b);
-      });
+      std::sort(files.begin(), files.end(),
+                [](const fs::path& a, const fs::path& b) { return fs::last_write_time(a) < fs::last_write_time(b); });
       std::vector<KeptDocument> documents;
       for (const fs::path& file : files) documents.push_back({file.filename().string(), readFile(file)});
       return documents;

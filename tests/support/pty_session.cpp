@@ -25,9 +25,7 @@
 namespace quimbrel::testing {
 namespace {
 
-[[noreturn]] void fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
 void closeFd(int& fd) {
   if (fd >= 0) close(fd);
@@ -76,7 +74,7 @@ struct ChildPlan {
   std::vector<char*> envp;
   const char* directory;
   int controllingTerminal;  // -1: none
-  int input;               // -1: left closed, as the other two
+  int input;                // -1: left closed, as the other two
   int output;
   int error;
   std::optional<rlimit> addressSpace;
@@ -198,8 +196,8 @@ PtySession::PtySession(const LaunchOptions& options) {
 
 PtySession::~PtySession() {
   kill();
-  for (int* fd : {&terminalMaster_, &terminalSlave_, &printerMaster_, &printerSlave_, &inputPipe_, &outputPipe_,
-                  &errorPipe_}) {
+  for (int* fd :
+       {&terminalMaster_, &terminalSlave_, &printerMaster_, &printerSlave_, &inputPipe_, &outputPipe_, &errorPipe_}) {
     closeFd(*fd);
   }
 }
@@ -379,8 +377,7 @@ ExitStatus PtySession::waitForExit(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!reap(false)) {
     if (std::chrono::steady_clock::now() > deadline) {
-      throw HarnessTimeout("the program has not ended after " + std::to_string(limit.count()) + " ms\n" +
-                           describe());
+      throw HarnessTimeout("the program has not ended after " + std::to_string(limit.count()) + " ms\n" + describe());
     }
     // Looked at every millisecond, so that the time to the end can be taken.
     pump(1ms);
@@ -429,7 +426,8 @@ void PtySession::releasePrinter() {
 void PtySession::hangUpPrinterAfter(std::size_t bytes, std::string_view keys) {
   WriteGate gate(pid_);
   type(keys);
-  gate.stopBeforeWriteBeyond(printerPath_, bytes, [this] { pump(0ms); }, 5s);
+  gate.stopBeforeWriteBeyond(
+      printerPath_, bytes, [this] { pump(0ms); }, 5s);
   while (pump(20ms)) {
   }
   closeFd(printerMaster_);
@@ -475,7 +473,8 @@ void PtySession::stallTerminal() {
 void PtySession::refusePrinterWriteAfter(std::size_t bytes, int error, std::string_view keys) {
   WriteGate gate(pid_);
   type(keys);
-  gate.stopBeforeWriteBeyond(printerPath_, bytes, [this] { pump(0ms); }, 5s);
+  gate.stopBeforeWriteBeyond(
+      printerPath_, bytes, [this] { pump(0ms); }, 5s);
   gate.refuseStoppedWrite(error);
   gate.release();
 }

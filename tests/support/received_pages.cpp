@@ -98,8 +98,10 @@ InkPage pwgPage(Bytes& bytes) {
   const std::size_t bytesPerLine = bigEndian(header, pwgBytesPerLineAt);
   const std::uint32_t space = bigEndian(header, pwgColourSpaceAt);
   if (space != pwgBlack && space != pwgSgray && space != pwgSrgb) throw std::runtime_error("an unknown colour space");
-  page.colourSpace = std::string(space == pwgBlack ? "black" : space == pwgSgray ? "sgray" : "srgb") + "_" +
-                     std::to_string(bigEndian(header, pwgBitsPerColourAt));
+  page.colourSpace = std::string(space == pwgBlack   ? "black"
+                                 : space == pwgSgray ? "sgray"
+                                                     : "srgb") +
+                     "_" + std::to_string(bigEndian(header, pwgBitsPerColourAt));
   page.mediaName = header.substr(pwgMediaNameAt, header.find('\0', pwgMediaNameAt) - pwgMediaNameAt);
   const std::size_t bytesPerDot = std::max(1, bitsPerPixel / 8);
   page.ink.reserve(static_cast<std::size_t>(page.width) * static_cast<std::size_t>(page.height));
@@ -129,7 +131,8 @@ struct PclPage {
   void addRow(const std::string& data) {
     std::vector<bool> row(static_cast<std::size_t>(rasterWidth));
     for (int x = 0; x < rasterWidth && static_cast<std::size_t>(x / 8) < data.size(); ++x) {
-      row[static_cast<std::size_t>(x)] = (static_cast<std::uint8_t>(data[static_cast<std::size_t>(x / 8)]) & (0x80 >> (x % 8))) != 0;
+      row[static_cast<std::size_t>(x)] =
+          (static_cast<std::uint8_t>(data[static_cast<std::size_t>(x / 8)]) & (0x80 >> (x % 8))) != 0;
     }
     rows.push_back(std::move(row));
   }
@@ -186,7 +189,9 @@ void pclCommand(char group, char parameter, double value, char letter, Bytes& by
     page.left = page.medium->portraitOffsetDots + (value == 1 ? static_cast<int>(page.cursorX) : 0);
     page.top = static_cast<int>(page.cursorY);
   }
-  if (key == "*bY") page.rows.resize(page.rows.size() + static_cast<std::size_t>(value), std::vector<bool>(static_cast<std::size_t>(page.rasterWidth)));
+  if (key == "*bY")
+    page.rows.resize(page.rows.size() + static_cast<std::size_t>(value),
+                     std::vector<bool>(static_cast<std::size_t>(page.rasterWidth)));
   if (key == "*bW") {
     const std::string data = bytes.take(static_cast<std::size_t>(value));
     if (page.compression != 0 && page.compression != 2) throw std::runtime_error("a raster compression not read here");

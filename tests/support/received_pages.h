@@ -16,10 +16,10 @@ namespace quimbrel::testing {
 struct InkPage {
   int width = 0;  // dots across and down
   int height = 0;
-  int resolution = 0;       // dots per inch
-  double sheetWidth = 0;    // the sheet, in inches: the short edge across
-  double sheetLength = 0;   // and the long edge down
-  int left = 0;             // where the dots' first column and row lie on the sheet
+  int resolution = 0;      // dots per inch
+  double sheetWidth = 0;   // the sheet, in inches: the short edge across
+  double sheetLength = 0;  // and the long edge down
+  int left = 0;            // where the dots' first column and row lie on the sheet
   int top = 0;
   std::string colourSpace{};  // PWG raster: the PWG type, as "sgray_8"
   std::string mediaName{};    // PWG raster: the medium's name in its header

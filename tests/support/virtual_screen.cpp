@@ -83,9 +83,9 @@ const VTermScreenCallbacks screenCallbacks = {
     nullptr,  // movecursor
     &VirtualScreenCallbacks::settermprop,
     &VirtualScreenCallbacks::bell,
-    nullptr,  // resize
+    nullptr,                            // resize
     &VirtualScreenCallbacks::scrolled,  // sb_pushline
-    nullptr,  // sb_popline
+    nullptr,                            // sb_popline
 };
 
 }  // namespace

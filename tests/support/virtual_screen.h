@@ -96,7 +96,7 @@ class VirtualScreen {
 
   // Rows and columns count from 1.
   ScreenCell cell(int row, int column) const;
-  std::string rowText(int row) const;  // UTF-8, every column, blanks kept
+  std::string rowText(int row) const;                      // UTF-8, every column, blanks kept
   std::string text(int row, int column, int count) const;  // UTF-8 of `count` cells
   int cursorRow() const;
   int cursorColumn() const;

@@ -36,9 +36,11 @@ TEST(ControlSequences, ACountOf1IsLeftToItsDefaultOnlyWhereItIsOne) {
     std::string shortest;
   };
   const Case cases[] = {
+      // clang-format off
       {"\x1b[1@", "\x1b[@"}, {"\x1b[1P", "\x1b[P"}, {"\x1b[1X", "\x1b[X"}, {"\x1b[1C", "\x1b[C"},
       {"\x1b[1A", "\x1b[A"}, {"\x1b[2@", "\x1b[2@"}, {"\x1b[11@", "\x1b[11@"}, {"\x1b[1G", "\x1b[1G"},
       {"\x1b[1;1H", "\x1b[1;1H"}, {"\x9b" "1@", "\x9b" "1@"}, {"", ""},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(withDefaultCount(c.bytes), c.shortest) << c.bytes.substr(1);
 }

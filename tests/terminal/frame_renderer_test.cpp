@@ -25,7 +25,9 @@ TerminalCapabilities xterm() { return terminalType("xterm-256color"); }
 // A renderer and the emulator it draws on, of one size.
 struct Screen {
   Screen(TerminalCapabilities capabilities, int rows = screenRows, int columns = screenColumns)
-      : rows(rows), columns(columns), renderer(capabilities, rows, columns),
+      : rows(rows),
+        columns(columns),
+        renderer(capabilities, rows, columns),
         terminal(rows, columns, {.utf8 = capabilities.utf8}) {}
 
   std::string present(const TextConsole& model) {
@@ -76,14 +78,18 @@ TEST(FrameRenderer, EachFrameLeavesTheTerminalShowingTheModel) {
          c.writeText("!");
        }},
       {"row 80 and after the row", [](TextConsole& c) { writeAt(c, 13, 75, "abcdef"); }},
+      // clang-format off
       {"back over the row end", [](TextConsole& c) { c.moveLeft(); c.moveLeft(); c.writeChar('X'); }},
+      // clang-format on
       {"the legend", [](TextConsole& c) { c.setLegendShown(true); }},
       {"scrolling the window",
        [](TextConsole& c) {
          c.placeCursor(24, 1, Step::PlaceStampBoxCursor);
          for (char byte : "\r\nover\r\nand over"s) c.writeTeletype(static_cast<std::uint8_t>(byte));
        }},
+      // clang-format off
       {"clear in black on grey", [](TextConsole& c) { c.setColours(blackOnGrey); c.clear(); }},
+      // clang-format on
       {"another envelope",
        [](TextConsole& c) {
          c.setColours(greyOnBlack);
@@ -130,8 +136,8 @@ void showLine(TextConsole& model, const std::string& text, std::size_t covered, 
   cells.resize(std::max(covered, text.size()), ' ');
   model.setColours(blackOnGrey);
   writeAt(model, 12, 34, cells);
-  model.placeCursor(12 + static_cast<int>(33 + cursor) / screenColumns, static_cast<int>(33 + cursor) % screenColumns + 1,
-                    Step::EnterLine1);
+  model.placeCursor(12 + static_cast<int>(33 + cursor) / screenColumns,
+                    static_cast<int>(33 + cursor) % screenColumns + 1, Step::EnterLine1);
 }
 
 std::string longLine(std::size_t length) {
@@ -162,14 +168,12 @@ std::vector<Description> descriptions() {
       {"linux", terminalType("linux")},
       {"vt100", terminalType("vt100")},
       {"xterm without rep", without([](TerminalCapabilities& c) { c.repeatGlyph.clear(); })},
-      {"xterm without ech and el",
-       without([](TerminalCapabilities& c) {
+      {"xterm without ech and el", without([](TerminalCapabilities& c) {
          c.eraseCells.clear();
          c.clearToLineEnd.clear();
        })},
       {"xterm without bce", without([](TerminalCapabilities& c) { c.backColourErase = false; })},
-      {"xterm without ich and dch",
-       without([](TerminalCapabilities& c) {
+      {"xterm without ich and dch", without([](TerminalCapabilities& c) {
          c.insertCells.clear();
          c.deleteCells.clear();
          c.deleteCell.clear();
@@ -193,11 +197,14 @@ TEST(FrameRenderer, EveryDescriptionShowsTheModelThroughEditsOfALongLine) {
       {"an insert at the front", [&](TextConsole& m) { showLine(m, inserted(0, 'x'), 0, 1); }},
       {"the insert deleted", [&](TextConsole& m) { showLine(m, line, 201, 0); }},
       {"an insert in the middle", [&](TextConsole& m) { showLine(m, inserted(100, 'y'), 0, 101); }},
-      {"a delete in the middle", [&](TextConsole& m) { showLine(m, line.substr(0, 100) + line.substr(101), 201, 100); }},
+      {"a delete in the middle",
+       [&](TextConsole& m) { showLine(m, line.substr(0, 100) + line.substr(101), 201, 100); }},
       {"three deleted at the front", [&](TextConsole& m) { showLine(m, line.substr(4), 201, 0); }},
       {"the line typed again", [&](TextConsole& m) { showLine(m, line, 0, 200); }},
       {"Backspace at the end", [&](TextConsole& m) { showLine(m, line.substr(0, 199), 200, 199); }},
+      // clang-format off
       {"the screen cleared", [](TextConsole& m) { m.setColours(greyOnBlack); m.clear(); }},
+      // clang-format on
       {"the form again", drawForm},
   };
   for (const Description& description : descriptions()) {
@@ -222,14 +229,13 @@ TEST(FrameRenderer, RepeatsErasesAndShiftsWhereTheTerminalCan) {
     std::function<void(TextConsole&)> before;
     std::function<void(TextConsole&)> change;
     std::function<void(TerminalCapabilities&)> remove;  // what it costs without
-    std::size_t most;       // bytes, at most
-    std::size_t leastWithout;  // bytes without, at least
+    std::size_t most;                                   // bytes, at most
+    std::size_t leastWithout;                           // bytes without, at least
   };
   const std::string line = longLine(200);
   const auto nothing = [](TextConsole&) {};
   const std::vector<Case> cases = {
-      {"a row of 73 equals signs", nothing,
-       [](TextConsole& m) { writeAt(m, 6, 3, std::string(73, '=')); },
+      {"a row of 73 equals signs", nothing, [](TextConsole& m) { writeAt(m, 6, 3, std::string(73, '=')); },
        [](TerminalCapabilities& c) { c.repeatGlyph.clear(); }, 30, 73},
       {"60 grey blanks", nothing,
        [](TextConsole& m) {
@@ -242,8 +248,8 @@ TEST(FrameRenderer, RepeatsErasesAndShiftsWhereTheTerminalCan) {
        },
        30, 60},
       {"an insert at the front of a 200-character line", [&](TextConsole& m) { showLine(m, line, 0, 200); },
-       [&](TextConsole& m) { showLine(m, "x" + line, 0, 1); },
-       [](TerminalCapabilities& c) { c.insertCells.clear(); }, 70, 150},
+       [&](TextConsole& m) { showLine(m, "x" + line, 0, 1); }, [](TerminalCapabilities& c) { c.insertCells.clear(); },
+       70, 150},
       {"a delete at the front of a 201-character line", [&](TextConsole& m) { showLine(m, "x" + line, 0, 0); },
        [&](TextConsole& m) { showLine(m, line, 201, 0); },
        [](TerminalCapabilities& c) {
@@ -362,12 +368,9 @@ TEST(FrameRenderer, CursorShapesAndVisibility) {
     ShownCursor emulatorShape;
   };
   const std::vector<Expected> sequence = {
-      {CursorShape::Hidden, false, ShownCursor::Block},
-      {CursorShape::Underline, true, ShownCursor::Underline},
-      {CursorShape::LowerHalf, true, ShownCursor::Block},
-      {CursorShape::Hidden, false, ShownCursor::Block},
-      {CursorShape::LowerHalf, true, ShownCursor::Block},
-      {CursorShape::Underline, true, ShownCursor::Underline},
+      {CursorShape::Hidden, false, ShownCursor::Block},   {CursorShape::Underline, true, ShownCursor::Underline},
+      {CursorShape::LowerHalf, true, ShownCursor::Block}, {CursorShape::Hidden, false, ShownCursor::Block},
+      {CursorShape::LowerHalf, true, ShownCursor::Block}, {CursorShape::Underline, true, ShownCursor::Underline},
   };
   TextConsole model;
   drawForm(model);
@@ -431,8 +434,7 @@ TEST(FrameRenderer, TerminalsOfOtherSizesShowWhatFits) {
     model.placeCursor(25, 70, Step::EnterLine1);
     Screen screen(xterm(), size.rows, size.columns);
     screen.present(model);
-    EXPECT_TRUE(showsModel(screen.terminal, model, size.rows, size.columns))
-        << size.rows << "x" << size.columns;
+    EXPECT_TRUE(showsModel(screen.terminal, model, size.rows, size.columns)) << size.rows << "x" << size.columns;
     if (size.columns > screenColumns) {
       // Beyond the form, the cleared screen in the black pen.
       EXPECT_EQ(screen.terminal.cell(3, 90).background, 0);
@@ -505,9 +507,8 @@ TEST(FrameRenderer, OutsideUtf8TheFormUsesLineDrawingOrAsciiAndBlocksAreSwappedB
     char32_t withoutLineDrawing;
   };
   const std::vector<Expected> cells = {
-      {6, 63, U'\u250C', U'+'}, {6, 64, U'\u2500', U'-'}, {7, 63, U'\u2502', U'|'},
-      {9, 71, U'\u2518', U'+'}, {12, 34, U'\u2592', U':'}, {8, 69, U'c', U'c'},
-      {1, 28, U'Q', U'Q'},
+      {6, 63, U'\u250C', U'+'},  {6, 64, U'\u2500', U'-'}, {7, 63, U'\u2502', U'|'}, {9, 71, U'\u2518', U'+'},
+      {12, 34, U'\u2592', U':'}, {8, 69, U'c', U'c'},      {1, 28, U'Q', U'Q'},
   };
   for (const bool lineDrawing : {true, false}) {
     TerminalCapabilities terminfo = xterm();
@@ -520,8 +521,7 @@ TEST(FrameRenderer, OutsideUtf8TheFormUsesLineDrawingOrAsciiAndBlocksAreSwappedB
     const std::string bytes = screen.present(model);
     EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; }));
     for (const Expected& e : cells) {
-      EXPECT_EQ(screen.terminal.cell(e.row, e.column).glyph,
-                lineDrawing ? e.withLineDrawing : e.withoutLineDrawing)
+      EXPECT_EQ(screen.terminal.cell(e.row, e.column).glyph, lineDrawing ? e.withLineDrawing : e.withoutLineDrawing)
           << e.row << "," << e.column << (lineDrawing ? " with" : " without") << " line drawing";
     }
     // The envelope body: blanks in light grey.

@@ -12,8 +12,8 @@
 namespace quimbrel {
 
 void PrintTo(const Key& key, std::ostream* out) {
-  *out << "Key{id " << static_cast<int>(key.id) << ", modifiers " << static_cast<int>(key.modifiers)
-       << ", code " << static_cast<int>(key.code) << "}";
+  *out << "Key{id " << static_cast<int>(key.id) << ", modifiers " << static_cast<int>(key.modifiers) << ", code "
+       << static_cast<int>(key.code) << "}";
 }
 
 namespace {
@@ -72,18 +72,18 @@ void expectDecodedAtOnce(const std::vector<KeyCase>& cases) {
 // What each terminfo entry names for the keys of the PC keyboard, plus
 // the cursor keys in the terminal's normal (not application) mode.
 const std::vector<std::pair<std::string, Key>> xtermPlainKeys = {
-    {"\x1bOA", namedKey(KeyId::Up)}, {"\x1b[A", namedKey(KeyId::Up)},
-    {"\x1bOB", namedKey(KeyId::Down)}, {"\x1b[B", namedKey(KeyId::Down)},
-    {"\x1bOC", namedKey(KeyId::Right)}, {"\x1b[C", namedKey(KeyId::Right)},
-    {"\x1bOD", namedKey(KeyId::Left)}, {"\x1b[D", namedKey(KeyId::Left)},
-    {"\x1b[2~", namedKey(KeyId::Insert)}, {"\x1b[3~", namedKey(KeyId::Delete)},
-    {"\x1b[5~", namedKey(KeyId::PageUp)}, {"\x1b[6~", namedKey(KeyId::PageDown)},
-    {"\x1bOP", namedKey(KeyId::F1)}, {"\x1bOQ", namedKey(KeyId::F2)},
-    {"\x1bOR", namedKey(KeyId::F3)}, {"\x1bOS", namedKey(KeyId::F4)},
-    {"\x1b[15~", namedKey(KeyId::F5)}, {"\x1b[17~", namedKey(KeyId::F6)},
-    {"\x1b[18~", namedKey(KeyId::F7)}, {"\x1b[19~", namedKey(KeyId::F8)},
-    {"\x1b[20~", namedKey(KeyId::F9)}, {"\x1b[21~", namedKey(KeyId::F10)},
-    {"\x1b[23~", namedKey(KeyId::F11)}, {"\x1b[24~", namedKey(KeyId::F12)},
+    {"\x1bOA", namedKey(KeyId::Up)},         {"\x1b[A", namedKey(KeyId::Up)},
+    {"\x1bOB", namedKey(KeyId::Down)},       {"\x1b[B", namedKey(KeyId::Down)},
+    {"\x1bOC", namedKey(KeyId::Right)},      {"\x1b[C", namedKey(KeyId::Right)},
+    {"\x1bOD", namedKey(KeyId::Left)},       {"\x1b[D", namedKey(KeyId::Left)},
+    {"\x1b[2~", namedKey(KeyId::Insert)},    {"\x1b[3~", namedKey(KeyId::Delete)},
+    {"\x1b[5~", namedKey(KeyId::PageUp)},    {"\x1b[6~", namedKey(KeyId::PageDown)},
+    {"\x1bOP", namedKey(KeyId::F1)},         {"\x1bOQ", namedKey(KeyId::F2)},
+    {"\x1bOR", namedKey(KeyId::F3)},         {"\x1bOS", namedKey(KeyId::F4)},
+    {"\x1b[15~", namedKey(KeyId::F5)},       {"\x1b[17~", namedKey(KeyId::F6)},
+    {"\x1b[18~", namedKey(KeyId::F7)},       {"\x1b[19~", namedKey(KeyId::F8)},
+    {"\x1b[20~", namedKey(KeyId::F9)},       {"\x1b[21~", namedKey(KeyId::F10)},
+    {"\x1b[23~", namedKey(KeyId::F11)},      {"\x1b[24~", namedKey(KeyId::F12)},
     {"\x1b[Z", namedKey(KeyId::Tab, shift)}, {"\x7f", characterKey(8)},
 };
 
@@ -99,6 +99,7 @@ std::vector<KeyCase> terminfoCases() {
     cases.push_back({term, "\x1b[4~", namedKey(KeyId::End)});
   }
   const std::vector<std::pair<std::string, Key>> linuxKeys = {
+      // clang-format off
       {"\x1b[A", namedKey(KeyId::Up)}, {"\x1b[B", namedKey(KeyId::Down)},
       {"\x1b[C", namedKey(KeyId::Right)}, {"\x1b[D", namedKey(KeyId::Left)},
       {"\x1b[2~", namedKey(KeyId::Insert)}, {"\x1b[3~", namedKey(KeyId::Delete)},
@@ -112,6 +113,7 @@ std::vector<KeyCase> terminfoCases() {
       {"\x1b[28~", namedKey(KeyId::F3, shift)}, {"\x1b[29~", namedKey(KeyId::F4, shift)},
       {"\x1b[31~", namedKey(KeyId::F5, shift)}, {"\x1b[34~", namedKey(KeyId::F8, shift)},
       {"\x1b\t", namedKey(KeyId::Tab, shift)}, {"\x7f", characterKey(8)},
+      // clang-format on
   };
   for (const auto& [bytes, key] : linuxKeys) cases.push_back({"linux", bytes, key});
   return cases;
@@ -124,13 +126,12 @@ TEST(KeyDecoding, TerminfoKeysOfEachTerminal) { expectDecodedAtOnce(terminfoCase
 // F13 to F60, so both routes are covered.
 std::vector<KeyCase> modifiedCases() {
   const std::vector<std::pair<std::string, KeyId>> letterFinal = {
-      {"A", KeyId::Up}, {"B", KeyId::Down}, {"C", KeyId::Right}, {"D", KeyId::Left},
-      {"H", KeyId::Home}, {"F", KeyId::End}, {"P", KeyId::F1}, {"Q", KeyId::F2},
-      {"R", KeyId::F3}, {"S", KeyId::F4}};
+      {"A", KeyId::Up},  {"B", KeyId::Down}, {"C", KeyId::Right}, {"D", KeyId::Left}, {"H", KeyId::Home},
+      {"F", KeyId::End}, {"P", KeyId::F1},   {"Q", KeyId::F2},    {"R", KeyId::F3},   {"S", KeyId::F4}};
   const std::vector<std::pair<std::string, KeyId>> tildeNumber = {
       {"2", KeyId::Insert}, {"3", KeyId::Delete}, {"5", KeyId::PageUp}, {"6", KeyId::PageDown},
-      {"15", KeyId::F5}, {"17", KeyId::F6}, {"18", KeyId::F7}, {"19", KeyId::F8},
-      {"20", KeyId::F9}, {"21", KeyId::F10}, {"23", KeyId::F11}, {"24", KeyId::F12}};
+      {"15", KeyId::F5},    {"17", KeyId::F6},    {"18", KeyId::F7},    {"19", KeyId::F8},
+      {"20", KeyId::F9},    {"21", KeyId::F10},   {"23", KeyId::F11},   {"24", KeyId::F12}};
   const std::vector<std::pair<std::string, std::uint8_t>> parameters = {
       {"2", shift}, {"3", alt}, {"5", ctrl}, {"6", ctrl | shift}};
   // A PC keyboard gives its cursor and editing keys the same code with
@@ -218,8 +219,10 @@ TEST(KeyDecoding, LoneEscIsEscOnlyAfterTheWait) {
 
 TEST(KeyDecoding, EscPrefixIsAltWithLowerCasedKey) {
   const std::vector<std::pair<std::string, Key>> cases = {
+      // clang-format off
       {"\x1bx", altKey('x')}, {"\x1bX", altKey('x')}, {"\x1b" "1", altKey('1')},
       {"\x1b" "0", altKey('0')}, {"\x1b-", altKey('-')}, {"\x1b=", altKey('=')},
+      // clang-format on
   };
   for (const auto& [bytes, expected] : cases) {
     SCOPED_TRACE(visible(bytes));
@@ -247,13 +250,15 @@ TEST(KeyDecoding, SequenceSplitAcrossReads) {
 
 TEST(KeyDecoding, Utf8CharactersBecomeCodePage437) {
   const std::vector<std::pair<std::string, Keys>> cases = {
-      {"\xc3\xa9", {characterKey(130)}},   // é
+      {"\xc3\xa9", {characterKey(130)}},      // é
       {"\xe2\x96\x91", {characterKey(176)}},  // light shade
-      {"\xc2\xa3", {characterKey(156)}},   // pound sign
+      {"\xc2\xa3", {characterKey(156)}},      // pound sign
       // No such glyph: a key that is refused, like the euro sign, an emoji.
       {"\xe2\x82\xac", {namedKey(KeyId::NoGlyph)}},
       {"\xf0\x9f\x98\x80", {namedKey(KeyId::NoGlyph)}},
-      {"\xe2\x82\xac" "a", {namedKey(KeyId::NoGlyph), characterKey('a')}},
+      {"\xe2\x82\xac"
+       "a",
+       {namedKey(KeyId::NoGlyph), characterKey('a')}},
       // Continuation bytes that are 8-bit control introducers elsewhere.
       {"\xe2\x95\x9b~", {characterKey(190), characterKey('~')}},
       {"\xe2\x95\x9dM", {characterKey(188), characterKey('M')}},
@@ -275,15 +280,16 @@ TEST(KeyDecoding, Utf8CharactersBecomeCodePage437) {
 
 TEST(KeyDecoding, UnknownSequencesGiveNoKey) {
   const std::vector<std::string> cases = {
-      "\x1b[99z",                  // unknown CSI
-      "\x1b[<0;10;5M",             // SGR mouse report
-      "\x1b[E",                    // keypad centre
-      "\x1b\x01",                  // Ctrl-Alt-A
-      "\x1b\x1b[Z",                // Alt-Shift-Tab
-      "\x1b[5;9~",                 // PgUp with a modifier no PC has
-      "\x1bP1$r0m\x1b\\",          // a DCS reply
-      "\x1b]11;rgb:0/0/0\x1b\\",    // an OSC reply
-      "\x9d" "52;c;YQ==\x9c",        // an 8-bit OSC
+      "\x1b[99z",                 // unknown CSI
+      "\x1b[<0;10;5M",            // SGR mouse report
+      "\x1b[E",                   // keypad centre
+      "\x1b\x01",                 // Ctrl-Alt-A
+      "\x1b\x1b[Z",               // Alt-Shift-Tab
+      "\x1b[5;9~",                // PgUp with a modifier no PC has
+      "\x1bP1$r0m\x1b\\",         // a DCS reply
+      "\x1b]11;rgb:0/0/0\x1b\\",  // an OSC reply
+      "\x9d"
+      "52;c;YQ==\x9c",  // an 8-bit OSC
   };
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(visible(bytes));
@@ -341,20 +347,23 @@ Keys decodedInReads(KeyDecoder& decoder, const std::string& bytes, std::size_t r
 TEST(KeyDecoding, RepliesAndStringsAroundKeysAreDropped) {
   const std::string thousandDigits(1000, '7');
   const std::vector<std::pair<std::string, Keys>> cases = {
+      // clang-format off
       {"a\x9b$Bb", {characterKey('a'), characterKey('b')}},              // 8-bit CSI with an intermediate
       {"\x1b[?2004;2$ya", {characterKey('a')}},                         // a mode report
       {"\x1b]11;rgb:0000/0000/0000\x07" "ab", {characterKey('a'), characterKey('b')}},  // OSC ended by BEL
       {"\x1b]11;rgb:0000/0000/0000\x1b\\a", {characterKey('a')}},    // the same ended by ST
       {"\x9d" "52;c;YQ==\x07" "a", {characterKey('a')}},                 // 8-bit OSC ended by BEL
       {"\x1b[" + thousandDigits + "Ax", {characterKey('x')}},           // a CSI past every length
+      // clang-format on
       {"\x1b[" + thousandDigits + ";" + thousandDigits + "~x", {characterKey('x')}},
       {"\x1bP" + std::string(3000, 'q') + "\x1b\\x", {characterKey('x')}},  // a DCS past every length
-      {"\x1b_Gi=1;OK\x1b\\x", {characterKey('x')}},                   // an APC reply
-      {"\x1b[200~pasted\x1b[201~", {characterKey('p'), characterKey('a'), characterKey('s'),
-                                      characterKey('t'), characterKey('e'), characterKey('d')}},
-      {"\x1b[I\x1b[Ox", {characterKey('x')}},                           // focus reports
-      {"\x1b[<0;12;5M\x1b[<0;12;5mx", {characterKey('x')}},            // mouse reports
-      {"\x1b[?1u\x1b[?62;22c\x1b[12;40Rx", {characterKey('x')}},     // keyboard flags, attributes, position
+      {"\x1b_Gi=1;OK\x1b\\x", {characterKey('x')}},                         // an APC reply
+      {"\x1b[200~pasted\x1b[201~",
+       {characterKey('p'), characterKey('a'), characterKey('s'), characterKey('t'), characterKey('e'),
+        characterKey('d')}},
+      {"\x1b[I\x1b[Ox", {characterKey('x')}},                     // focus reports
+      {"\x1b[<0;12;5M\x1b[<0;12;5mx", {characterKey('x')}},       // mouse reports
+      {"\x1b[?1u\x1b[?62;22c\x1b[12;40Rx", {characterKey('x')}},  // keyboard flags, attributes, position
       // A string cut off by the Esc of a key: the key counts.
       {"\x1b]11;rgb:00\x1b[A", {namedKey(KeyId::Up)}},
       {"\x1bP1$r\x1b[B", {namedKey(KeyId::Down)}},
@@ -374,8 +383,10 @@ TEST(KeyDecoding, RepliesAndStringsAroundKeysAreDropped) {
 // A string or sequence still open when the pause after it is over was not
 // a key: it is dropped, not typed, and the next key is itself again.
 TEST(KeyDecoding, UnterminatedSequenceIsDroppedAfterThePause) {
-  for (const std::string bytes : {"\x1bP1$r2 q", "\x1b]11;rgb:0000/00", "\x9b" "12;", "\x1b[?2004;2$",
-                                  "\x1bO5", "\x1b[[", "\x90"}) {
+  for (const std::string bytes : {"\x1bP1$r2 q", "\x1b]11;rgb:0000/00",
+                                  "\x9b"
+                                  "12;",
+                                  "\x1b[?2004;2$", "\x1bO5", "\x1b[[", "\x90"}) {
     SCOPED_TRACE(visible(bytes));
     KeyDecoder decoder("xterm-256color");
     EXPECT_TRUE(decoder.decode(bytes).empty());
@@ -396,11 +407,13 @@ TEST(KeyDecoding, CursorStyleReplyIsRecorded) {
   const std::vector<ReplyCase> cases = {
       {"\x1bP1$r4 q\x1b\\", true, 4},
       {"\x1bP1$r0 q\x1b\\", true, 0},
-      {"\x90" "1$r6 q\x9c", true, 6},
-      {"\x1bP0$r2 q\x1b\\", true, 2},   // the validity flag the other way round
-      {"\x1bP0$r\x1b\\", true, std::nullopt},  // the question not understood
+      {"\x90"
+       "1$r6 q\x9c",
+       true, 6},
+      {"\x1bP0$r2 q\x1b\\", true, 2},             // the validity flag the other way round
+      {"\x1bP0$r\x1b\\", true, std::nullopt},     // the question not understood
       {"\x1bP1$r0m\x1b\\", false, std::nullopt},  // the answer to another question
-      {"\x1bP1$r4 q", false, std::nullopt},  // not ended
+      {"\x1bP1$r4 q", false, std::nullopt},       // not ended
       {"\x1b]1$r4 q\x1b\\", false, std::nullopt},
   };
   for (const ReplyCase& replyCase : cases) {

@@ -216,9 +216,9 @@ class TerminalKeyboardTest : public ::testing::Test {
 
 TEST_F(TerminalKeyboardTest, TypedAheadKeysComeInOrder) {
   type("a\x1b[A\x03\xc3\xa9\x1b[1;5D\r");
-  const std::vector<Key> expected = {characterKey('a'), namedKey(KeyId::Up), characterKey(3),
-                                     characterKey(130), namedKey(KeyId::Left, modifier::ctrl),
-                                     characterKey(13)};
+  const std::vector<Key> expected = {
+      characterKey('a'), namedKey(KeyId::Up), characterKey(3), characterKey(130), namedKey(KeyId::Left, modifier::ctrl),
+      characterKey(13)};
   for (const Key& key : expected) EXPECT_EQ(keyboard().waitKey(), key);
   EXPECT_TRUE(keyboard().isConsole());
 }

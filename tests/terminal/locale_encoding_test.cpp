@@ -60,9 +60,10 @@ TEST(LocaleEncoding, TheVariablesTakeTurnsAsTheLibraryTakesThem) {
     const char* lang;
   };
   const std::vector<Case> cases = {
-      {"C.UTF-8", "C", "C"},       {"C", "C.UTF-8", "C.UTF-8"}, {"", "C.UTF-8", "C"},
-      {nullptr, "", "C.UTF-8"},    {nullptr, "POSIX", "C.UTF-8"}, {nullptr, nullptr, nullptr},
-      {nullptr, nullptr, "C.utf8"}, {"", "", ""},
+      {"C.UTF-8", "C", "C"},         {"C", "C.UTF-8", "C.UTF-8"},
+      {"", "C.UTF-8", "C"},          {nullptr, "", "C.UTF-8"},
+      {nullptr, "POSIX", "C.UTF-8"}, {nullptr, nullptr, nullptr},
+      {nullptr, nullptr, "C.utf8"},  {"", "", ""},
   };
   int compared = 0;
   for (const Case& c : cases) {

@@ -51,7 +51,7 @@ void expectAsTheLibrary(const std::string& text, std::span<const int> parameters
 TEST(ParameterStrings, EveryInstalledStringExpandsAsTheTerminfoLibraryDoes) {
   const std::set<std::string> entries = installedEntries();
   ASSERT_TRUE(entries.count("xterm-256color") && entries.count("linux") && entries.count("tmux-256color"));
-  const std::vector<std::pair<int, int>> parameters = {{0, 0},  {1, 0},   {0, 1},  {5, 9},     {9, 10},
+  const std::vector<std::pair<int, int>> parameters = {{0, 0},   {1, 0},    {0, 1},  {5, 9},     {9, 10},
                                                        {24, 79}, {99, 100}, {7, 15}, {255, 256}, {'x', 200}};
   int compared = 0;
   for (const std::string& entry : entries) {
@@ -62,9 +62,9 @@ TEST(ParameterStrings, EveryInstalledStringExpandsAsTheTerminfoLibraryDoes) {
       if (text == nullptr || text == reinterpret_cast<const char*>(-1) || !comparable(text)) continue;
       for (const auto& [first, second] : parameters) {
         const int both[] = {first, second};
-        expectAsTheLibrary(text, both, tiparm(text, first, second, 0, 0, 0, 0, 0, 0, 0),
-                           entry + " " + strnames[index] + " (" + std::to_string(first) + ", " +
-                               std::to_string(second) + ")");
+        expectAsTheLibrary(
+            text, both, tiparm(text, first, second, 0, 0, 0, 0, 0, 0, 0),
+            entry + " " + strnames[index] + " (" + std::to_string(first) + ", " + std::to_string(second) + ")");
         ++compared;
       }
     }
@@ -76,10 +76,10 @@ TEST(ParameterStrings, EveryInstalledStringExpandsAsTheTerminfoLibraryDoes) {
 // Widths and precisions as a hostile description may give them: the
 // library prints those up to 10,000 and drops the flags of larger ones.
 TEST(ParameterStrings, WidthsAreBoundedAsTheTerminfoLibraryBoundsThem) {
-  for (const char* text : {"%p1%10000d", "%p1%10001d", "%p1%.10000d", "%p1%.10001d", "%p1%999999999d",
-                           "%p1%99999999999999999999d", "%p1%5.3.2d", "%p1%:-10001d", "%p1%010001x",
-                           "%p1%#10001o", "%p1%:-9999.9999d", "%p1%00000000000000000000005d",
-                           "%p1%##### #:-#5X", "[%p1%7.3d|%p1%:-7d|%p1% 5d|%p1%.0d]"}) {
+  for (const char* text :
+       {"%p1%10000d", "%p1%10001d", "%p1%.10000d", "%p1%.10001d", "%p1%999999999d", "%p1%99999999999999999999d",
+        "%p1%5.3.2d", "%p1%:-10001d", "%p1%010001x", "%p1%#10001o", "%p1%:-9999.9999d", "%p1%00000000000000000000005d",
+        "%p1%##### #:-#5X", "[%p1%7.3d|%p1%:-7d|%p1% 5d|%p1%.0d]"}) {
     for (const int value : {0, 26, -26}) {
       const int parameter[] = {value};
       expectAsTheLibrary(text, parameter, tiparm(text, value), std::string(text) + " " + std::to_string(value));

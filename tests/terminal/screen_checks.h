@@ -31,7 +31,9 @@ inline void drawForm(TextConsole& console) {
   console.setColours(blackOnGrey);
   writeAt(console, 6, 63, "\xD6" + std::string(7, '\xC4') + "\xB7");
   writeAt(console, 7, 63, "\xBAIt WILL\xBA");
-  writeAt(console, 8, 63, "\xBA" "Be 30\x9B!\xBA");
+  writeAt(console, 8, 63,
+          "\xBA"
+          "Be 30\x9B!\xBA");
   writeAt(console, 9, 63, "\xD3" + std::string(7, '\xC4') + "\xBD");
   console.setColours(greyOnBlack);
   for (int k = 1; k <= 5; ++k) writeAt(console, 11 + k, 34, std::string(32, '\xB0'));
@@ -61,8 +63,8 @@ inline ScreenCell expectedCell(const Cell& cell, Video video) {
 }
 
 inline std::string describe(const ScreenCell& c) {
-  return "U+" + std::to_string(static_cast<unsigned>(c.glyph)) + " fg " + std::to_string(c.foreground) +
-         " bg " + std::to_string(c.background) + (c.reverse ? " reverse" : "") + (c.bold ? " bold" : "");
+  return "U+" + std::to_string(static_cast<unsigned>(c.glyph)) + " fg " + std::to_string(c.foreground) + " bg " +
+         std::to_string(c.background) + (c.reverse ? " reverse" : "") + (c.bold ? " bold" : "");
 }
 
 // A blank shows only its background (its foreground in reverse video).
@@ -88,8 +90,8 @@ inline ::testing::AssertionResult showsModelAboveACleanLine(const VirtualScreen&
     }
   }
   if (terminal.cursorRow() != lowest + 1 || terminal.cursorColumn() != 1) {
-    mismatches += "\n  cursor at " + std::to_string(terminal.cursorRow()) + "," +
-                  std::to_string(terminal.cursorColumn());
+    mismatches +=
+        "\n  cursor at " + std::to_string(terminal.cursorRow()) + "," + std::to_string(terminal.cursorColumn());
   }
   if (mismatches.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << mismatches;
@@ -97,7 +99,7 @@ inline ::testing::AssertionResult showsModelAboveACleanLine(const VirtualScreen&
 
 // Every cell the terminal has room for, and the cursor.
 inline ::testing::AssertionResult showsModel(const VirtualScreen& terminal, const TextConsole& model, int rows,
-                                      int columns, Video video = Video::Colour) {
+                                             int columns, Video video = Video::Colour) {
   std::string mismatches;
   int count = 0;
   for (int row = 1; row <= std::min(rows, screenRows); ++row) {

@@ -515,7 +515,7 @@ TEST(Terminal, AfterAStopFromOutsideTheContinueTakesTheTerminalAgain) {
 struct AbnormalEndCase {
   const char* name;
   void (*fail)();
-  int signal;            // the signal the child ends by
+  int signal;             // the signal the child ends by
   const char* errorLine;  // on standard error, nullptr for none
 };
 
@@ -548,7 +548,8 @@ const AbnormalEndCase abnormalEndCases[] = {
 std::string readAvailable(int fd) {
   std::string text;
   char buffer[512];
-  for (ssize_t count; (count = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(count));
+  for (ssize_t count; (count = read(fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(count));
   return text;
 }
 

@@ -51,7 +51,8 @@ TEST(TerminfoEntry, EveryInstalledEntryReadsAsTheTerminfoLibraryReadsIt) {
       EXPECT_EQ(entry->number(static_cast<terminfo::Number>(i)), number) << name << " " << numnames[i];
     }
     for (int i = 0; boolnames[i] != nullptr; ++i) {
-      EXPECT_EQ(entry->flag(static_cast<terminfo::Flag>(i)), tigetflag(boolnames[i]) > 0) << name << " " << boolnames[i];
+      EXPECT_EQ(entry->flag(static_cast<terminfo::Flag>(i)), tigetflag(boolnames[i]) > 0)
+          << name << " " << boolnames[i];
     }
     const TERMTYPE& type = *reinterpret_cast<TERMTYPE*>(cur_term);
     for (int k = 0; k < type.ext_Strings; ++k) {
@@ -79,8 +80,10 @@ class TerminfoSearch : public ::testing::Test {
   }
   void TearDown() override {
     for (const auto& [variable, value] : saved_) {
-      if (value) setenv(variable.c_str(), value->c_str(), 1);
-      else unsetenv(variable.c_str());
+      if (value)
+        setenv(variable.c_str(), value->c_str(), 1);
+      else
+        unsetenv(variable.c_str());
     }
     fs::remove_all(folder_);
   }

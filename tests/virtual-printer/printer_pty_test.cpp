@@ -34,7 +34,8 @@ TEST(PrinterPty, ReceivesEveryByteValueUnchangedAndMoreThanThePtyHolds) {
 }
 
 TEST(PrinterPty, KeepsTheBytesOfEveryOpenWhenThePrinterIsClosedInBetween) {
-  const auto run = runShell("printf 'first' > \"$LPT1\"; sleep 0.2; printf ' second' > \"$LPT1\"; printf ' third' > \"$LPT1\"");
+  const auto run =
+      runShell("printf 'first' > \"$LPT1\"; sleep 0.2; printf ' second' > \"$LPT1\"; printf ' third' > \"$LPT1\"");
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.printerBytes, "first second third");
 }

@@ -40,7 +40,8 @@ struct ToolRun {
 
 // The tool with `args`, standard input from /dev/null, standard output
 // into `outputPath` and standard error into `errorPath` when one is given.
-ToolRun runTool(const std::vector<std::string>& args, const std::string& outputPath, const std::string& errorPath = "") {
+ToolRun runTool(const std::vector<std::string>& args, const std::string& outputPath,
+                const std::string& errorPath = "") {
   std::vector<std::string> words = {toolPath()};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv = testing::execPointers(words);
@@ -74,16 +75,17 @@ TEST_F(PrinterTool, ShowsSavesPrintsAndDrawsTheJobAndEndsWithTheCommandsStatus) 
   const std::string job = jobBytes({.lines = sampleAddress});
   std::ofstream(at("job"), std::ios::binary) << job;
   const mode_t savedMask = ::umask(022);
-  const ToolRun result = run({"--save", at("saved"), "--pdf=" + at("envelopes.pdf"), "--svg", at("envelope"), "--png",
-                              at("envelope"), "--", "/bin/sh", "-c",
-                              "cat \"$1\" > \"$LPT1\"; echo 'the command ran'; exit 3", "sh", at("job")});
+  const ToolRun result =
+      run({"--save", at("saved"), "--pdf=" + at("envelopes.pdf"), "--svg", at("envelope"), "--png", at("envelope"),
+           "--", "/bin/sh", "-c", "cat \"$1\" > \"$LPT1\"; echo 'the command ran'; exit 3", "sh", at("job")});
   ::umask(savedMask);
 
   EXPECT_EQ(result.status, 3);
   EXPECT_TRUE(result.output.starts_with("the command ran\nJob 1: 96 bytes, 1 envelope\n")) << result.output;
-  EXPECT_NE(result.output.find("  ESC &a 10 L           left margin 10 columns = 36 pt in this font: x 50.4 pt\n"
-                               "                        \"Ada Example\" prints as text at x 50.4 pt, baseline 105 pt\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.output.find("  ESC &a 10 L           left margin 10 columns = 36 pt in this font: x 50.4 pt\n"
+                         "                        \"Ada Example\" prints as text at x 50.4 pt, baseline 105 pt\n"),
+      std::string::npos)
       << result.output;
   EXPECT_NE(result.output.find("1 envelope printed in " + at("envelopes.pdf") + "\n"), std::string::npos);
 
@@ -108,8 +110,8 @@ TEST_F(PrinterTool, ShowsSavesPrintsAndDrawsTheJobAndEndsWithTheCommandsStatus) 
 }
 
 TEST_F(PrinterTool, PrintsAndDrawsOneEnvelopePerJob) {
-  std::ofstream(at("jobs"), std::ios::binary) << jobBytes({.lines = sampleAddress})
-                                              << jobBytes({.emptyLines = 0, .lines = {"Second"}});
+  std::ofstream(at("jobs"), std::ios::binary)
+      << jobBytes({.lines = sampleAddress}) << jobBytes({.emptyLines = 0, .lines = {"Second"}});
   const ToolRun result = run({"--svg", at("envelope"), "--pdf", at("envelopes.pdf"), "/bin/sh", "-c",
                               "cat \"$1\" > \"$LPT1\"", "sh", at("jobs")});
   EXPECT_EQ(result.status, 0);
@@ -131,10 +133,12 @@ TEST_F(PrinterTool, RefusesAnOutputPlaceThatCannotBeWrittenBeforeRunningTheComma
   std::filesystem::create_directory(at("directory"));
   std::filesystem::create_directory(at("dir-1.svg"));
   const std::vector<std::vector<std::string>> refused = {
+      // clang-format off
       {"--save", at("link")},          {"--save", at("directory")},       {"--save", "/dev/null"},
       {"--pdf", at("link")},           {"--pdf", at("directory")},        {"--pdf", at("missing/envelopes.pdf")},
       {"--svg", at("linked")},         {"--svg", at("dir")},              {"--svg", at("missing/envelope")},
       {"--svg", at("target/envelope")}, {"--png", at("linked")},          {"--png", at("missing/envelope")},
+      // clang-format on
   };
   for (std::vector<std::string> args : refused) {
     SCOPED_TRACE(args[0] + " " + args[1]);
@@ -148,12 +152,14 @@ TEST_F(PrinterTool, RefusesAnOutputPlaceThatCannotBeWrittenBeforeRunningTheComma
 }
 
 TEST_F(PrinterTool, RefusesAWrongCommandLine) {
+  // clang-format off
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"--save"}, {"--pdf"}, {"--png"}, {"--svg", at("envelope")},
         {"--colour", "/bin/true"}, {"--version=1", "/bin/true"}, {"-s", "x", "/bin/true"},
         {"--media", "letter", "/bin/true"}, {"--media=COM10", "/bin/true"}, {"--symbol-set", "roman9", "/bin/true"},
         {"--max-envelopes", "-1", "/bin/true"}, {"--max-envelopes=", "/bin/true"}, {"--max-envelopes", "1e3", "/bin/true"},
         {"--max-envelopes", "99999999999999999999999", "/bin/true"}}) {
+    // clang-format on
     SCOPED_TRACE(args.empty() ? "no arguments" : args.front());
     EXPECT_EQ(run(args).status, 2);
   }
@@ -165,15 +171,14 @@ TEST_F(PrinterTool, DrawsNoMorePicturesThanTheBoundAndSaysHowManyWereLeft) {
   std::string stream;
   for (int i = 0; i < 25; ++i) stream += "x\f";
   std::ofstream(at("jobs"), std::ios::binary) << stream;
-  const ToolRun result = run({"--max-envelopes=10", "--svg", at("envelope"), "--png", at("envelope"), "--save",
-                              at("saved"), "--pdf", at("envelopes.pdf"), "/bin/sh", "-c", "cat \"$1\" > \"$LPT1\"", "sh",
-                              at("jobs")});
+  const ToolRun result =
+      run({"--max-envelopes=10", "--svg", at("envelope"), "--png", at("envelope"), "--save", at("saved"), "--pdf",
+           at("envelopes.pdf"), "/bin/sh", "-c", "cat \"$1\" > \"$LPT1\"", "sh", at("jobs")});
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.output.find("Job 1: 50 bytes, 25 envelopes, unfinished (no printer reset)\n"), std::string::npos)
       << result.output;
   EXPECT_NE(result.output.find("  envelope 25 (COM-10): 1 line, \"x\"\n"), std::string::npos);
-  EXPECT_NE(result.output.find("15 envelopes left undrawn as svg (--max-envelopes 10)\n"),
-            std::string::npos)
+  EXPECT_NE(result.output.find("15 envelopes left undrawn as svg (--max-envelopes 10)\n"), std::string::npos)
       << result.output;
   EXPECT_NE(result.output.find("15 envelopes left undrawn as png (--max-envelopes 10)\n"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(at("envelope-10.svg")));
@@ -187,8 +192,8 @@ TEST_F(PrinterTool, DrawsNoMorePicturesThanTheBoundAndSaysHowManyWereLeft) {
 // The medium and the symbol set the printer is given change the page and
 // the characters; the listing says which set printed a byte above 127.
 TEST_F(PrinterTool, PrintsOnTheMediumAndInTheSymbolSetItIsGiven) {
-  const std::string job = jobBytes({.proportional = false, .emptyLines = 0, .marginText = marginZero,
-                                    .lines = {bytes({'C', 'a', 'f', 0x82})}});
+  const std::string job = jobBytes(
+      {.proportional = false, .emptyLines = 0, .marginText = marginZero, .lines = {bytes({'C', 'a', 'f', 0x82})}});
   std::ofstream(at("job"), std::ios::binary) << job;
   const ToolRun result = run({"--media", "dl", "--symbol-set=roman8", "--pdf", at("envelopes.pdf"), "/bin/sh", "-c",
                               "cat \"$1\" > \"$LPT1\"", "sh", at("job")});

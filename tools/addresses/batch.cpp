@@ -35,7 +35,8 @@ FileFormat detectedFormat(ByteSource& source, const std::string& encoding) {
     c = text.get();
   }
   std::string start;
-  for (; c >= 0 && start.size() < 11; c = text.get()) start += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+  for (; c >= 0 && start.size() < 11; c = text.get())
+    start += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
   return start == "BEGIN:VCARD" ? FileFormat::Vcard : FileFormat::Csv;
 }
 

@@ -21,7 +21,7 @@ struct BatchOptions {
   std::string encoding{};  // for iconv; empty for UTF-8
   bool skipBad = false;
   bool dryRun = false;
-  bool verbose = false;    // a line for each record left out without an address
+  bool verbose = false;  // a line for each record left out without an address
 };
 
 class BatchOutput {

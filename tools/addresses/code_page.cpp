@@ -12,9 +12,11 @@ namespace {
 // The letters of U+00C0 to U+017F without their accents; '?' where the
 // character is no accented letter (a ligature, a sign, thorn, eng).
 constexpr std::string_view latinBases =
+    // clang-format off
     "AAAAAA?CEEEEIIII" "DNOOOOO?OUUUUY??" "aaaaaa?ceeeeiiii" "dnooooo?ouuuuy?y"
     "AaAaAaCcCcCcCcDd" "DdEeEeEeEeEeGgGg" "GgGgHhHhIiIiIiIi" "Ii??JjKk?LlLlLlL"
     "lLlNnNnNn???OoOo" "Oo??RrRrRrSsSsSs" "SsTtTtTtUuUuUuUu" "UuUuWwYyYZzZzZz?";
+// clang-format on
 constexpr char32_t latinBasesFirst = 0x00C0;
 
 // Letters with a caron or a comma below from U+01CD on: pinyin, Romanian.

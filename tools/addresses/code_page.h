@@ -23,7 +23,7 @@ struct Cp437Text {
   // a glyph whose code the program reads as a key (U+266A is 13, Enter).
   // The text is not usable.
   std::optional<char32_t> key;
-  bool invalidUtf8 = false;                 // the text is not usable
+  bool invalidUtf8 = false;  // the text is not usable
 };
 
 Cp437Text toCp437(std::string_view utf8);

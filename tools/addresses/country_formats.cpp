@@ -24,8 +24,9 @@ constexpr bool isWellFormed(std::string_view lines) {
     bool known = false;
     for (const std::string_view placeholder : placeholders) {
       if (!lines.substr(at).starts_with(placeholder)) continue;
-      known = placeholder != "{street}" || ((at == 0 || lines[at - 1] == '\n') &&
-                                            (at + placeholder.size() == lines.size() || lines[at + placeholder.size()] == '\n'));
+      known = placeholder != "{street}" ||
+              ((at == 0 || lines[at - 1] == '\n') &&
+               (at + placeholder.size() == lines.size() || lines[at + placeholder.size()] == '\n'));
       at += placeholder.size() - 1;
       break;
     }

@@ -14,8 +14,10 @@
 
 namespace quimbrel::addresses {
 
+// clang-format off
 enum Role { Name, FirstName, MiddleName, LastName, Company, PoBox, Street, Street2, Street3, City, Region, PostalCode,
             Country, Type, roleCount };
+// clang-format on
 constexpr Role firstAddressRole = PoBox;
 
 // One set of address columns: plain ("City"), of a prefix ("Home City"),
@@ -24,7 +26,7 @@ struct AddressColumns {
   std::string prefix;                    // as compared: "home", "address2"
   std::optional<AddressType> fixedType;  // Home or Work by the prefix
   std::array<std::optional<std::size_t>, roleCount> columns{};
-  std::size_t firstColumn = 0;           // the first of its address columns
+  std::size_t firstColumn = 0;  // the first of its address columns
 };
 
 struct ColumnMap {

@@ -71,7 +71,8 @@ class CsvRecords : public RecordReader {
     }
     record = {.number = number_, .line = row_.line};
     if (row_.fieldCount != header_.size()) {
-      record.problem = std::to_string(row_.fieldCount) + " fields where the header has " + std::to_string(header_.size());
+      record.problem =
+          std::to_string(row_.fieldCount) + " fields where the header has " + std::to_string(header_.size());
       return true;
     }
     RowFields field(row_, header_);
@@ -99,9 +100,9 @@ class CsvRecords : public RecordReader {
     const auto& columns = group->columns;
     const std::string name = personName(field);
     // Street 3, where an export has it, goes on below Address 2.
-    const std::string street2 = columns[Street3] ? std::string(field(columns[Street2])) + "\n" +
-                                                       std::string(field(columns[Street3]))
-                                                 : std::string(field(columns[Street2]));
+    const std::string street2 = columns[Street3]
+                                    ? std::string(field(columns[Street2])) + "\n" + std::string(field(columns[Street3]))
+                                    : std::string(field(columns[Street2]));
     record.lines = addressLines({.name = name,
                                  .organization = field(map_.person[Company]),
                                  .postOfficeBox = field(columns[PoBox]),

@@ -89,8 +89,10 @@ bool CsvRows::next(CsvRow& row, std::size_t record) {
   State state = State::FieldStart;
   bool started = false;
   auto append = [this](int c) {
-    if (field_.size() < largestField) field_ += static_cast<char>(c);
-    else fieldOverlong_ = true;
+    if (field_.size() < largestField)
+      field_ += static_cast<char>(c);
+    else
+      fieldOverlong_ = true;
   };
   for (;;) {
     if (state == State::Unquoted || state == State::Quoted) appendRun(state);
@@ -108,8 +110,10 @@ bool CsvRows::next(CsvRow& row, std::size_t record) {
     afterCr_ = c == '\r';
     const bool separator = c == separator_;
     if (state == State::Quoted) {
-      if (c == '"') state = State::QuoteInQuoted;
-      else append(c);
+      if (c == '"')
+        state = State::QuoteInQuoted;
+      else
+        append(c);
       continue;
     }
     if (state == State::QuoteInQuoted && c == '"') {
@@ -126,8 +130,10 @@ bool CsvRows::next(CsvRow& row, std::size_t record) {
     } else if (isLineEnd(c)) {
       continue;  // a blank line
     } else if (state == State::FieldStart) {
-      if (c == '"') state = State::Quoted;
-      else if (!isSpace(c)) append(c), state = State::Unquoted;
+      if (c == '"')
+        state = State::Quoted;
+      else if (!isSpace(c))
+        append(c), state = State::Unquoted;
     } else if (state == State::Unquoted && c != '"') {
       append(c);
     } else if (!isSpace(c)) {

@@ -21,10 +21,10 @@ constexpr std::size_t largestField = 10240;
 constexpr std::size_t mostColumns = 4096;
 
 struct CsvRow {
-  std::size_t line = 0;          // the file line the row starts on
+  std::size_t line = 0;             // the file line the row starts on
   std::vector<std::string> fields;  // the first mostColumns + 1 of them
-  std::vector<bool> overlong;    // the field was longer than largestField
-  std::size_t fieldCount = 0;    // all of them
+  std::vector<bool> overlong;       // the field was longer than largestField
+  std::size_t fieldCount = 0;       // all of them
 };
 
 // The separator the header line (the text up to its first line end outside

@@ -18,7 +18,8 @@ std::string keyProblem(std::size_t line, char32_t character) {
 }
 
 std::string substitutionWarning(std::size_t line, const Substitution& substitution) {
-  const std::string printed = substitution.replacement.empty() ? "left out" : "printed as \"" + substitution.replacement + "\"";
+  const std::string printed =
+      substitution.replacement.empty() ? "left out" : "printed as \"" + substitution.replacement + "\"";
   return "address line " + std::to_string(line) + ": " + shown(substitution.character) + " (" +
          codePointName(substitution.character) + ") has no glyph in code page 437, " + printed;
 }

@@ -27,8 +27,8 @@ class FileSource : public ByteSource {
  private:
   int fd_ = -1;
   bool ownsFd_ = false;
-  bool keeping_ = true;     // until the rewind
-  std::string kept_;        // the pieces read before it
+  bool keeping_ = true;  // until the rewind
+  std::string kept_;     // the pieces read before it
   std::size_t replayed_ = 0;
   std::vector<char> buffer_;
 };

@@ -49,7 +49,8 @@ LineFormat parseLineFormat(std::string_view format, const std::vector<std::strin
   return parsed;
 }
 
-std::vector<std::string> formattedLines(const std::vector<LineFormat>& formats, const std::vector<std::string>& fields) {
+std::vector<std::string> formattedLines(const std::vector<LineFormat>& formats,
+                                        const std::vector<std::string>& fields) {
   std::vector<std::string> lines;
   for (const LineFormat& format : formats) {
     std::string line;

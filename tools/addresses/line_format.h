@@ -10,8 +10,8 @@
 namespace quimbrel::addresses {
 
 struct FormatPiece {
-  std::string literal{};             // when column is empty
-  std::optional<std::size_t> column{};// the header column it names
+  std::string literal{};                // when column is empty
+  std::optional<std::size_t> column{};  // the header column it names
 };
 
 struct LineFormat {

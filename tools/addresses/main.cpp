@@ -43,9 +43,9 @@ std::optional<AddressType> typeNamed(std::string_view name) {
 }
 
 constexpr command_line::OptionRule optionRules[] = {
-    {"csv", false},      {"vcard", false},   {"line", true},    {"type", true},  {"from", true},
-    {"encoding", true},  {"skip-bad", false}, {"verbose", false}, {"dry-run", false},
-    {"help", false},     {"version", false},
+    {"csv", false},     {"vcard", false},   {"line", true},      {"type", true},
+    {"from", true},     {"encoding", true}, {"skip-bad", false}, {"verbose", false},
+    {"dry-run", false}, {"help", false},    {"version", false},
 };
 
 // An empty text, or what is wrong with the option's value.

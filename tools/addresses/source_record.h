@@ -10,10 +10,10 @@
 namespace quimbrel::addresses {
 
 struct SourceRecord {
-  std::size_t number = 0;          // 1 for the first card or the first row after the header
-  std::size_t line = 0;            // where the record starts in the file, 0 when not known
+  std::size_t number = 0;            // 1 for the first card or the first row after the header
+  std::size_t line = 0;              // where the record starts in the file, 0 when not known
   std::vector<std::string> lines{};  // the address lines, none of them empty
-  std::string problem{};           // empty for a good record
+  std::string problem{};             // empty for a good record
   // A contact without a postal address (a phone's card with a number
   // only): no envelope, and no fault either. `problem` says what it lacks.
   bool withoutAddress = false;

@@ -39,7 +39,9 @@ std::string lookalikeEncoding(std::string_view sample) {
     if (byte >= 0x80 && byte <= 0xA5) ++dosLetters;
     if (byte >= 0xC0) ++windowsLetters;
   }
-  const auto mostly = [&](std::size_t these, std::size_t those) { return these * 4 > sample.size() && those * 16 < sample.size(); };
+  const auto mostly = [&](std::size_t these, std::size_t those) {
+    return these * 4 > sample.size() && those * 16 < sample.size();
+  };
   if (mostly(zerosAtOdd, zerosAtEven)) return "UTF-16LE";
   if (mostly(zerosAtEven, zerosAtOdd)) return "UTF-16BE";
   return dosLetters > windowsLetters ? "cp850" : "windows-1252";
@@ -52,10 +54,12 @@ struct Lead {
 };
 
 bool leadOf(unsigned char byte, Lead& lead) {
+  // clang-format off
   if ((byte & 0xE0) == 0xC0) lead = {1, byte & 0x1Fu, 0x80};
   else if ((byte & 0xF0) == 0xE0) lead = {2, byte & 0x0Fu, 0x800};
   else if ((byte & 0xF8) == 0xF0) lead = {3, byte & 0x07u, 0x10000};
   else return false;
+  // clang-format on
   return true;
 }
 

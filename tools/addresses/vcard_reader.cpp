@@ -46,8 +46,8 @@ struct CardState {
   std::string problem{};
   std::optional<std::string> version{};
   std::optional<std::string> formattedName{};
-  std::optional<std::string> name{};          // N and ORG as written: only the
-  std::optional<std::string> organization{};  // record made of the card reads them
+  std::optional<std::string> name{};                  // N and ORG as written: only the
+  std::optional<std::string> organization{};          // record made of the card reads them
   std::optional<std::vector<std::string>> address{};  // the chosen ADR's components
   int addressRank = 0;
 };
@@ -62,7 +62,8 @@ int preferenceRank(const VcardProperty& address) {
   constexpr int unranked = 101;
   if (hasType(address, "PREF")) return 1;
   const std::string& pref = address.pref;
-  if (pref.empty() || pref.size() > 3 || !std::all_of(pref.begin(), pref.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (pref.empty() || pref.size() > 3 ||
+      !std::all_of(pref.begin(), pref.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return unranked;
   }
   return std::stoi(pref);
@@ -73,8 +74,10 @@ std::string_view component(const std::vector<std::string>& values, std::size_t i
 }
 
 AddressParts partsOf(const std::vector<std::string>& adr) {
+  // clang-format off
   return {.postOfficeBox = component(adr, 0), .street = component(adr, 2), .street2 = component(adr, 1),
           .city = component(adr, 3), .region = component(adr, 4), .postalCode = component(adr, 5),
+          // clang-format on
           .country = component(adr, 6)};
 }
 

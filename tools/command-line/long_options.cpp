@@ -65,7 +65,8 @@ ParsedCommandLine parseLongOptions(std::span<const std::string_view> args, std::
 std::optional<int> answerHelpOrVersion(const ParsedCommandLine& parsed, std::string_view program,
                                        std::string_view usage) {
   if (!parsed.error.empty() || (!parsed.has("help") && !parsed.has("version"))) return std::nullopt;
-  const std::string text = parsed.has("help") ? std::string(usage) : std::string(program) + " (quimbrel) " QUIMBREL_VERSION "\n";
+  const std::string text =
+      parsed.has("help") ? std::string(usage) : std::string(program) + " (quimbrel) " QUIMBREL_VERSION "\n";
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   return written && std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -176,9 +176,8 @@ bool writePictures(const std::vector<EnvelopePage>& envelopes, std::size_t maxEn
                  allWritten;
   }
   if (drawn < envelopes.size()) {
-    std::printf("%zu %s left undrawn as %s (--max-envelopes %zu)\n",
-                envelopes.size() - drawn, envelopes.size() - drawn == 1 ? "envelope" : "envelopes", extension + 1,
-                drawn);
+    std::printf("%zu %s left undrawn as %s (--max-envelopes %zu)\n", envelopes.size() - drawn,
+                envelopes.size() - drawn == 1 ? "envelope" : "envelopes", extension + 1, drawn);
   }
   return allWritten;
 }
@@ -200,9 +199,11 @@ bool writeOutputs(const Options& options, const Outputs& outputs, const std::str
                  allWritten;
   }
   if (options.svgPrefix)
-    allWritten = writePictures(envelopes, options.maxEnvelopes, *options.svgPrefix, ".svg", pcl::envelopeSvg) && allWritten;
+    allWritten =
+        writePictures(envelopes, options.maxEnvelopes, *options.svgPrefix, ".svg", pcl::envelopeSvg) && allWritten;
   if (options.pngPrefix)
-    allWritten = writePictures(envelopes, options.maxEnvelopes, *options.pngPrefix, ".png", pcl::envelopePng) && allWritten;
+    allWritten =
+        writePictures(envelopes, options.maxEnvelopes, *options.pngPrefix, ".png", pcl::envelopePng) && allWritten;
   return allWritten;
 }
 
