@@ -427,7 +427,7 @@ void PtySession::hangUpPrinterAfter(std::size_t bytes, std::string_view keys) {
   WriteGate gate(pid_);
   type(keys);
   gate.stopBeforeWriteBeyond(
-      printerPath_, bytes, [this] { pump(0ms); }, 5s);
+      printerPath_, bytes, [this] { pump(0ms); }, stepLimit);
   while (pump(20ms)) {
   }
   closeFd(printerMaster_);
@@ -474,7 +474,7 @@ void PtySession::refusePrinterWriteAfter(std::size_t bytes, int error, std::stri
   WriteGate gate(pid_);
   type(keys);
   gate.stopBeforeWriteBeyond(
-      printerPath_, bytes, [this] { pump(0ms); }, 5s);
+      printerPath_, bytes, [this] { pump(0ms); }, stepLimit);
   gate.refuseStoppedWrite(error);
   gate.release();
 }

@@ -97,19 +97,25 @@ class PtySession {
   void type(std::string_view bytes);
   void closeInputPipe();
 
+  // How long a step may take before the test gives up on it: far more than
+  // any step needs, even in the sanitizer build on a loaded machine (a PDF
+  // drawn there took over 5 s while other builds ran). A step that does
+  // end never waits for it.
+  static constexpr std::chrono::milliseconds stepLimit = 20s;
+
   // Until no byte has come for `quiet`; throws HarnessTimeout when the
   // program is still talking after `limit`.
-  void waitQuiet(std::chrono::milliseconds quiet = 150ms, std::chrono::milliseconds limit = 5s);
+  void waitQuiet(std::chrono::milliseconds quiet = 150ms, std::chrono::milliseconds limit = stepLimit);
   // Until `done` holds (checked after every read), then quiet; throws
   // HarnessTimeout after `limit`.
   template <typename Condition>
-  void waitUntil(Condition done, std::string_view what, std::chrono::milliseconds limit = 5s);
+  void waitUntil(Condition done, std::string_view what, std::chrono::milliseconds limit = stepLimit);
   // The same without the quiet after it, for a step that must follow at
   // once (keys typed while the program is still busy).
   template <typename Condition>
-  void waitFor(Condition done, std::string_view what, std::chrono::milliseconds limit = 5s);
+  void waitFor(Condition done, std::string_view what, std::chrono::milliseconds limit = stepLimit);
   // Throws HarnessTimeout when the program has not ended after `limit`.
-  ExitStatus waitForExit(std::chrono::milliseconds limit = 5s);
+  ExitStatus waitForExit(std::chrono::milliseconds limit = stepLimit);
   bool running() { return !reap(false); }
   // Stopped by a signal and not yet continued, as the system shows it.
   bool stopped() const;
