@@ -90,9 +90,10 @@ void PrinterPieces::append(const PrinterPieces& lines) {
   const std::size_t offset = bytes_.size();
   bytes_.insert(bytes_.end(), lines.bytes_.begin(), lines.bytes_.end());
   endPiece(offset + lines.pieceEnds_.front(), lines.pieceSteps_.front());
-  for (auto end = lines.pieceEnds_.begin() + 1; end != lines.pieceEnds_.end(); ++end) {
-    pieceEnds_.push_back(offset + *end);
-  }
+  // The ends copied in one step, then moved by the bytes before them.
+  const std::size_t first = pieceEnds_.size();
+  pieceEnds_.insert(pieceEnds_.end(), lines.pieceEnds_.begin() + 1, lines.pieceEnds_.end());
+  for (std::size_t piece = first; piece < pieceEnds_.size(); ++piece) pieceEnds_[piece] += offset;
   pieceSteps_.insert(pieceSteps_.end(), lines.pieceSteps_.begin() + 1, lines.pieceSteps_.end());
   column_ = lines.column_;
 }
