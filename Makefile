@@ -85,11 +85,13 @@ fuzz: deps
 FORMATTED = $(shell git ls-files '*.cpp' '*.h' '*.c')
 format:
 	@scripts/install-deps clang-format
-	clang-format -i $(FORMATTED)
+	@echo "clang-format -i: $(words $(FORMATTED)) files"
+	@clang-format -i $(FORMATTED)
 
 format-check:
 	@scripts/install-deps clang-format
-	clang-format --dry-run --Werror $(FORMATTED)
+	@echo "clang-format --dry-run --Werror: $(words $(FORMATTED)) files"
+	@clang-format --dry-run --Werror $(FORMATTED)
 
 # The benchmark table for build/quimbrel, against its floors and its peer.
 bench: build
