@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,6 +18,8 @@
 #include <unistd.h>
 
 #include "installed_entries.h"
+#include "tests/support/files.h"
+#include "tests/support/scoped_variable.h"
 
 // Last of all: its capability macros would rename ordinary words after it.
 #include <term.h>
@@ -67,26 +68,9 @@ TEST(TerminfoEntry, EveryInstalledEntryReadsAsTheTerminfoLibraryReadsIt) {
 }
 
 // A scratch folder, and the variables of the search as they were.
+// The search with none of its variables set, in a scratch folder of its own.
 class TerminfoSearch : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* variable : {"TERMINFO", "TERMINFO_DIRS", "HOME"}) {
-      const char* value = std::getenv(variable);
-      saved_.emplace_back(variable, value ? std::optional<std::string>(value) : std::nullopt);
-      unsetenv(variable);
-    }
-    folder_ = fs::temp_directory_path() / ("terminfo-search-" + std::to_string(getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    for (const auto& [variable, value] : saved_) {
-      if (value)
-        setenv(variable.c_str(), value->c_str(), 1);
-      else
-        unsetenv(variable.c_str());
-    }
-    fs::remove_all(folder_);
-  }
   // The vt100 entry under another name, in `folder` below the scratch one.
   void place(const std::string& folder, const std::string& letter, const std::string& name,
              const char* source = "/lib/terminfo/v/vt100") {
@@ -95,8 +79,11 @@ class TerminfoSearch : public ::testing::Test {
   }
   std::string in(const std::string& folder) const { return (folder_ / folder).string(); }
 
-  fs::path folder_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  const ScopedVariable terminfo_{"TERMINFO", nullptr};
+  const ScopedVariable terminfoDirs_{"TERMINFO_DIRS", nullptr};
+  const ScopedVariable home_{"HOME", nullptr};
+  const TempDir scratch_{"terminfo-search"};
+  const fs::path folder_{scratch_.path()};
 };
 
 TEST_F(TerminfoSearch, EachFolderInTurnThenTheSystems) {
@@ -122,13 +109,9 @@ TEST_F(TerminfoSearch, NamesThatAreNoEntryAndFilesThatAreNone) {
   place("own", "z", "zz-good");
   fs::create_directories(folder_ / "own" / "z");
   std::ofstream(folder_ / "own" / "z" / "zz-text") << "not a compiled entry";
-  std::string truncated;
-  {
-    std::ifstream source("/lib/terminfo/v/vt100", std::ios::binary);
-    truncated.assign(std::istreambuf_iterator<char>(source), {});
-  }
+  std::string truncated = readFile("/lib/terminfo/v/vt100");
   truncated.resize(truncated.size() / 2);
-  std::ofstream(folder_ / "own" / "z" / "zz-cut", std::ios::binary) << truncated;
+  writeFile(folder_ / "own" / "z" / "zz-cut", truncated);
   // A FIFO without a writer would hold an open that waits for one.
   ASSERT_EQ(mkfifo((folder_ / "own" / "z" / "zz-fifo").c_str(), 0644), 0);
   fs::create_directories(folder_ / "own" / "z" / "zz-folder");
