@@ -150,8 +150,9 @@ int run() {
     return 0;
   }
   // The cursor is hidden from here on except during line entry, also while
-  // a report before the form is written and its key prompt waits.
-  display->present();
+  // a report before the form is written and its key prompt waits. Without
+  // a report the form's frame is the first, and hides it itself: one write.
+  if (std::holds_alternative<FatalError>(settings)) display->present();
   // A Ctrl-Break from before the form is no break of line entry.
   signals::takeInterrupt();
   const std::unique_ptr<PrinterPort> port = makeLpt1Port(documentMakerFromModule());

@@ -3,10 +3,12 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <initializer_list>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,8 +23,10 @@ volatile std::sig_atomic_t interruptFlag = 0;
 volatile std::sig_atomic_t stopFlag = 0;
 volatile std::sig_atomic_t continueFlag = 0;
 volatile std::sig_atomic_t resizeFlag = 0;
-int wakePipe[2] = {-1, -1};
-int terminationPipe[2] = {-1, -1};
+// Counters the kernel makes readable while above zero: a pipe would do,
+// at twice the descriptors and a buffer each.
+int wakeEvents = -1;
+int terminationEvents = -1;
 volatile std::sig_atomic_t libraryConnection = -1;
 int connectCancel = 0;
 // The descriptor limit as found, and whether a cut-off holds it at none.
@@ -32,12 +36,12 @@ std::atomic<bool> descriptorsWithheld{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "used in a signal handler");
 
 void wake(int fd) {
-  const char byte = 0;
-  [[maybe_unused]] ssize_t ignored = write(fd, &byte, 1);
+  const std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t ignored = write(fd, &one, sizeof one);
 }
 
-void openPipe(int (&ends)[2]) {
-  if (ends[0] < 0 && pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) ends[0] = ends[1] = -1;
+void openEvents(int& fd) {
+  if (fd < 0) fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 void onSignal(int number) {
@@ -49,7 +53,7 @@ void onSignal(int number) {
       terminationFlag = 1;
       connectCancel = 1;
       if (libraryConnection >= 0) cutOffLibraryCall(libraryConnection);
-      wake(terminationPipe[1]);
+      wake(terminationEvents);
       break;
     case SIGINT: interruptFlag = 1; break;
     case SIGTSTP: stopFlag = 1; break;
@@ -57,7 +61,7 @@ void onSignal(int number) {
     case SIGWINCH: resizeFlag = 1; break;
     default: break;
   }
-  wake(wakePipe[1]);
+  wake(wakeEvents);
   errno = savedErrno;
 }
 
@@ -70,8 +74,8 @@ bool take(volatile std::sig_atomic_t& flag) {
 }  // namespace
 
 void install() {
-  openPipe(wakePipe);
-  openPipe(terminationPipe);
+  openEvents(wakeEvents);
+  openEvents(terminationEvents);
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
@@ -83,15 +87,14 @@ void install() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-int wakeFd() { return wakePipe[0]; }
+int wakeFd() { return wakeEvents; }
 
 void drainWake() {
-  char buffer[64];
-  while (wakePipe[0] >= 0 && read(wakePipe[0], buffer, sizeof buffer) > 0) {
-  }
+  std::uint64_t count = 0;
+  if (wakeEvents >= 0) [[maybe_unused]] const ssize_t taken = read(wakeEvents, &count, sizeof count);
 }
 
-int terminationFd() { return terminationPipe[0]; }
+int terminationFd() { return terminationEvents; }
 
 bool terminationRequested() { return terminationFlag != 0; }
 

@@ -1,6 +1,7 @@
 #include "terminal/frame_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -13,6 +14,22 @@ namespace {
 constexpr Cell unknownCell{0, {0xFF, 0xFF}};
 
 constexpr std::size_t unusable = std::numeric_limits<std::size_t>::max();
+
+// A run of glyphs is most of a first frame: copied in doubling blocks
+// rather than a glyph at a time.
+void appendRepeated(std::string& out, std::string_view piece, std::size_t times) {
+  if (times == 0 || piece.empty()) return;
+  const std::size_t start = out.size();
+  const std::size_t total = piece.size() * times;
+  out.resize(start + total);
+  char* const first = out.data() + start;
+  std::memcpy(first, piece.data(), piece.size());
+  for (std::size_t done = piece.size(); done < total;) {
+    const std::size_t step = std::min(done, total - done);
+    std::memcpy(first + done, first, step);
+    done += step;
+  }
+}
 
 // rep takes the character to repeat, but the glyph may take several bytes
 // in UTF-8: the glyph is written on its own, and what follows it in rep's
@@ -288,16 +305,25 @@ int FrameRenderer::drawRun(std::string& out, Position from, int last, std::span<
     passGlyphs({from.row, last});
     return last;
   }
+  // The cells not shown yet, each stretch of them written in one go.
   const Pen pen = penToDraw(cell);
-  for (int column = from.column; column <= last; ++column) {
-    Cell& shownCell = shown[static_cast<std::size_t>(column - 1)];
-    if (sameCell(shownCell, cell)) continue;
-    shownCell = cell;
-    if (!mayWrite({from.row, column})) continue;
-    moveForGlyph(out, {from.row, column});
-    switchPen(out, pen);
-    out += glyph;
-    passGlyphs({from.row, column});
+  const auto at = [](int column) { return static_cast<std::size_t>(column - 1); };
+  for (int column = from.column; column <= last;) {
+    if (sameCell(shown[at(column)], cell)) {
+      ++column;
+      continue;
+    }
+    int end = column;
+    while (end < last && !sameCell(shown[at(end + 1)], cell)) ++end;
+    std::fill(shown.begin() + at(column), shown.begin() + at(end + 1), cell);
+    const int lastWritten = mayWrite({from.row, end}) ? end : end - 1;
+    if (lastWritten >= column) {
+      moveForGlyph(out, {from.row, column});
+      switchPen(out, pen);
+      appendRepeated(out, glyph, static_cast<std::size_t>(lastWritten - column + 1));
+      passGlyphs({from.row, lastWritten});
+    }
+    column = end + 1;
   }
   return last;
 }
@@ -305,7 +331,8 @@ int FrameRenderer::drawRun(std::string& out, Position from, int last, std::span<
 // A blank the terminal can make by erasing in the pen's background.
 bool FrameRenderer::erasable(const Cell& cell) const {
   const GlyphEncoding& glyph = glyphs_[cell.glyph];
-  return glyph.bytes == " " && !glyph.lineDrawing && inColour_ && capabilities_.backColourErase;
+  return glyph.bytes.size() == 1 && glyph.bytes[0] == ' ' && !glyph.lineDrawing && inColour_ &&
+         capabilities_.backColourErase;
 }
 
 // The cells counted, or the rest of the row, erased.

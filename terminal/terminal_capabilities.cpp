@@ -23,7 +23,7 @@ int appendToTarget(int byte) {
 
 // tputs strips the padding marks of the entry; a string without any is
 // sent as it is.
-std::string padded(const std::string& text) {
+std::string padded(std::string text) {
   if (text.find("$<") == std::string::npos) return text;
   std::string out;
   tputsTarget = &out;
