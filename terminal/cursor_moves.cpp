@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "terminal/parameter_strings.h"
+
 namespace quimbrel {
 namespace {
 
@@ -17,6 +19,7 @@ struct Shortest {
 
 CursorMoves::CursorMoves(const TerminalCapabilities& capabilities)
     : capabilities_(capabilities),
+      fewestAbsoluteBytes_(fewestExpandedBytes(capabilities.cursorAddress)),
       right_(countedString(capabilities.cursorRightBy, &capabilities.cursorRightOne)),
       left_(countedString(capabilities.cursorLeftBy, &capabilities.cursorLeftOne)),
       // A line feed may come out as a new line, so the one-row step is only
@@ -28,9 +31,11 @@ CursorMoves::CursorMoves(const TerminalCapabilities& capabilities)
       toRow_(filledIn(capabilities.rowAddress)),
       carriageReturn_(capabilities.carriageReturnKept ? expanded(capabilities.carriageReturn) : std::string()) {}
 
+// The absolute move wins a tie; it is only filled in where it can win.
 std::string CursorMoves::shortest(std::optional<CursorPosition> from, CursorPosition to, int columns) {
-  Shortest moves{expanded(capabilities_.cursorAddress, to.row - 1, to.column - 1)};
-  if (!from) return moves.best;
+  const auto absolute = [&] { return expanded(capabilities_.cursorAddress, to.row - 1, to.column - 1); };
+  if (!from) return absolute();
+  Shortest moves;
   if (from->column <= columns) {
     if (from->row == to.row) {
       moves.consider(alongRow(*from, to));
@@ -40,7 +45,9 @@ std::string CursorMoves::shortest(std::optional<CursorPosition> from, CursorPosi
     }
   }
   moves.consider(fromColumnOne(*from, to));
-  return moves.best;
+  if (!moves.best.empty() && fewestAbsoluteBytes_ > moves.best.size()) return moves.best;
+  std::string move = absolute();
+  return !move.empty() && (moves.best.empty() || move.size() <= moves.best.size()) ? move : moves.best;
 }
 
 std::string CursorMoves::alongRow(CursorPosition from, CursorPosition to) {

@@ -34,6 +34,7 @@ class CursorMoves {
   std::string fromColumnOne(CursorPosition from, CursorPosition to);
 
   const TerminalCapabilities& capabilities_;
+  std::size_t fewestAbsoluteBytes_;  // of any absolute move
   ByCount right_, left_, down_, downAfterReturn_, up_;
   ByCount toColumn_, toRow_;    // by column or row from 0
   std::string carriageReturn_;  // empty where it cannot be used

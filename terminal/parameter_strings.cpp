@@ -264,4 +264,25 @@ std::optional<std::string> withParameters(std::string_view capability, std::span
   return std::move(e.out);
 }
 
+std::size_t fewestExpandedBytes(std::string_view capability) {
+  if (capability.find("$<") != std::string_view::npos) return 0;
+  std::size_t bytes = 0;
+  for (std::size_t at = 0; at < capability.size(); ++at) {
+    if (capability[at] != '%') {
+      ++bytes;
+      continue;
+    }
+    const std::string_view code = capability.substr(at + 1, 2);
+    if (code.starts_with('d')) {
+      ++bytes;
+    } else if (code.size() == 2 && code[0] == 'p' && code[1] >= '1' && code[1] <= '9') {
+      ++at;
+    } else if (!code.starts_with('i')) {
+      return 0;
+    }
+    ++at;
+  }
+  return bytes;
+}
+
 }  // namespace quimbrel

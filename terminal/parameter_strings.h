@@ -28,4 +28,10 @@ inline constexpr std::size_t longestExpansion = 16384;
 // order. Padding marks ($<...>) are left in.
 std::optional<std::string> withParameters(std::string_view capability, std::span<const int> parameters);
 
+// The fewest bytes `capability` expands to, whatever its numbers, where
+// that is plain to see: text, %i, %p1 to %p9 and %d print the text and a
+// digit at least for each %d. Any other code may print less or skip
+// text, and padding is taken out: 0 for those.
+std::size_t fewestExpandedBytes(std::string_view capability);
+
 }  // namespace quimbrel

@@ -73,6 +73,47 @@ TEST(ParameterStrings, EveryInstalledStringExpandsAsTheTerminfoLibraryDoes) {
   EXPECT_GT(compared, 1000);
 }
 
+// The bound the renderer skips a move by: never above what a string of an
+// installed entry expands to, and exact for the usual cursor address.
+TEST(ParameterStrings, TheFewestBytesOfAnExpansionAreABound) {
+  const std::vector<std::pair<int, int>> parameters = {{0, 0}, {1, 0}, {9, 9}, {24, 79}, {-5, 99}, {999, 999}};
+  int bounded = 0;
+  for (const std::string& entry : installedEntries()) {
+    int status = 0;
+    ASSERT_EQ(setupterm(entry.c_str(), -1, &status), 0) << entry;
+    for (int index = 0; strnames[index] != nullptr; ++index) {
+      const char* text = tigetstr(strnames[index]);
+      if (text == nullptr || text == reinterpret_cast<const char*>(-1)) continue;
+      const std::size_t fewest = fewestExpandedBytes(text);
+      for (const auto& [first, second] : parameters) {
+        const int both[] = {first, second};
+        const std::optional<std::string> expansion = withParameters(text, both);
+        if (!expansion || fewest == 0) continue;
+        EXPECT_LE(fewest, expansion->size()) << entry << " " << strnames[index];
+        ++bounded;
+      }
+    }
+    del_curterm(set_curterm(nullptr));
+  }
+  EXPECT_GT(bounded, 1000);
+  struct Case {
+    const char* text;
+    std::size_t fewest;
+  };
+  for (const Case& c : std::vector<Case>{{"\x1b[%i%p1%d;%p2%dH", 6},
+                                         {"\x1b[%p1%dG", 4},
+                                         {"%i%d;%dH", 4},
+                                         {"\x1b[H", 3},
+                                         {"\x1b[%?%p1%t1%;m", 0},
+                                         {"\x1b[%p1%c", 0},
+                                         {"\x1b[%p1%3d", 0},
+                                         {"\x1b[%p1%dH$<5>", 0},
+                                         {"\x1b[%p", 0},
+                                         {"100%%", 0}}) {
+    EXPECT_EQ(fewestExpandedBytes(c.text), c.fewest) << c.text;
+  }
+}
+
 // Widths and precisions as a hostile description may give them: the
 // library prints those up to 10,000 and drops the flags of larger ones.
 TEST(ParameterStrings, WidthsAreBoundedAsTheTerminfoLibraryBoundsThem) {
