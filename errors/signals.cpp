@@ -90,8 +90,9 @@ void install() {
 int wakeFd() { return wakeEvents; }
 
 void drainWake() {
+  if (wakeEvents < 0) return;
   std::uint64_t count = 0;
-  if (wakeEvents >= 0) [[maybe_unused]] const ssize_t taken = read(wakeEvents, &count, sizeof count);
+  [[maybe_unused]] const ssize_t taken = read(wakeEvents, &count, sizeof count);
 }
 
 int terminationFd() { return terminationEvents; }
