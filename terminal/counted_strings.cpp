@@ -10,10 +10,12 @@ const std::string& ByCount::operator()(int count) {
     other_ = make_(count);
     return other_;
   }
-  if (made_.size() <= static_cast<std::size_t>(count)) made_.resize(static_cast<std::size_t>(count) + 1);
-  std::optional<std::string>& made = made_[static_cast<std::size_t>(count)];
-  if (!made) made = make_(count);
-  return *made;
+  std::uint8_t& slot = slots_[static_cast<std::size_t>(count)];
+  if (slot == 0) {
+    made_.push_back(make_(count));
+    slot = static_cast<std::uint8_t>(made_.size());
+  }
+  return made_[slot - 1u];
 }
 
 // The one-cell form is filled in once, not for every count.

@@ -2,8 +2,9 @@
 // Terminal strings that take a count (cells, rows, a colour), filled in for
 // each count on first use and kept.
 
+#include <array>
+#include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,11 @@ class ByCount {
 
  private:
   std::function<std::string(int)> make_;
-  std::vector<std::optional<std::string>> made_;  // by count, as far as asked
-  std::string other_;                             // the last count beyond the model's width
+  // Where the string of each count up to the model's width is in `made_`,
+  // from 1 (0: not made yet): a frame asks for a few counts of each.
+  std::array<std::uint8_t, screenColumns + 1> slots_{};
+  std::vector<std::string> made_;
+  std::string other_;  // the last count beyond the model's width
 };
 
 // These refer to the capability strings rather than copy them: whoever

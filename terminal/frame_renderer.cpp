@@ -71,7 +71,7 @@ FrameRenderer::FrameRenderer(TerminalCapabilities capabilities, int rowCount, in
   for (int code = 0; code < 256; ++code) {
     glyphs_[static_cast<std::size_t>(code)] = encodeGlyph(static_cast<std::uint8_t>(code), capabilities_);
     shiftCosts_.glyph[static_cast<std::size_t>(code)] =
-        static_cast<std::uint8_t>(glyphs_[static_cast<std::size_t>(code)].bytes.size());
+        static_cast<std::uint8_t>(glyphs_[static_cast<std::size_t>(code)].length);
   }
   shiftCosts_.insert = [this](int count) { return insert_(count).size(); };
   shiftCosts_.remove = [this](int count) { return delete_(count).size(); };
@@ -89,6 +89,8 @@ std::string FrameRenderer::frame(const TextConsole& model) {
   }
   const bool afterClear = repaintDue_;
   if (repaintDue_) {
+    // Room for a screen of glyphs and a few changes, made once.
+    out.reserve(screenRows * screenColumns * 2);
     startOver(out);
     // Where the clear is known to leave black blanks, only the other cells
     // need drawing; elsewhere every cell is drawn over what it left.
@@ -272,7 +274,7 @@ int FrameRenderer::drawRun(std::string& out, Position from, int last, std::span<
   const Cell& cell = wanted[static_cast<std::size_t>(from.column - 1)];
   const int count = last - from.column + 1;
   const int width = static_cast<int>(wanted.size());
-  const std::string& glyph = glyphs_[cell.glyph].bytes;
+  const std::string_view glyph = glyphs_[cell.glyph].bytes();
   const std::size_t written = glyph.size() * static_cast<std::size_t>(count);
   Erase erase;
   std::size_t erased = unusable;
@@ -331,8 +333,7 @@ int FrameRenderer::drawRun(std::string& out, Position from, int last, std::span<
 // A blank the terminal can make by erasing in the pen's background.
 bool FrameRenderer::erasable(const Cell& cell) const {
   const GlyphEncoding& glyph = glyphs_[cell.glyph];
-  return glyph.bytes.size() == 1 && glyph.bytes[0] == ' ' && !glyph.lineDrawing && inColour_ &&
-         capabilities_.backColourErase;
+  return glyph.bytes() == " " && !glyph.lineDrawing && inColour_ && capabilities_.backColourErase;
 }
 
 // The cells counted, or the rest of the row, erased.
@@ -351,7 +352,7 @@ FrameRenderer::Erase FrameRenderer::erasing(int count, bool toRowEnd) {
 // other emulators that answer to xterm's name repeat no other.
 std::string FrameRenderer::repeating(const Cell& cell, int count, Position last) {
   const GlyphEncoding& glyph = glyphs_[cell.glyph];
-  const bool printableAscii = glyph.bytes.size() == 1 && glyph.bytes[0] >= ' ' && glyph.bytes[0] < '\x7F';
+  const bool printableAscii = glyph.length == 1 && glyph.text[0] >= ' ' && glyph.text[0] < '\x7F';
   if (count < 2 || !printableAscii || glyph.lineDrawing || !mayWrite(last)) return {};
   return repeatTail_(count);
 }
@@ -414,7 +415,7 @@ std::optional<std::string> FrameRenderer::rewriteUpTo(Position from, Position to
   for (int column = from.column; column < to.column; ++column) {
     const Cell& cell = shown_[static_cast<std::size_t>((to.row - 1) * screenColumns + (column - 1))];
     if (cell == unknownCell || penToDraw(cell) != *pen_) return std::nullopt;
-    bytes += glyphs_[cell.glyph].bytes;
+    bytes += glyphs_[cell.glyph].bytes();
   }
   return bytes;
 }

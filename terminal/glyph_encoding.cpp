@@ -62,22 +62,27 @@ std::optional<char> lineDrawingByte(std::uint8_t code, const TerminalCapabilitie
   return std::nullopt;
 }
 
-std::string utf8Of(char32_t character) {
+// The code page's characters all lie below U+10000.
+GlyphEncoding utf8Of(char32_t character) {
   const auto unit = [](char32_t bits) { return static_cast<char>(bits); };
-  if (character < 0x80) return {unit(character)};
-  if (character < 0x800) return {unit(0xC0 | (character >> 6)), unit(0x80 | (character & 0x3F))};
-  return {unit(0xE0 | (character >> 12)), unit(0x80 | ((character >> 6) & 0x3F)), unit(0x80 | (character & 0x3F))};
+  if (character < 0x80) return {{unit(character)}, 1};
+  if (character < 0x800) return {{unit(0xC0 | (character >> 6)), unit(0x80 | (character & 0x3F))}, 2};
+  return {{unit(0xE0 | (character >> 12)), unit(0x80 | ((character >> 6) & 0x3F)), unit(0x80 | (character & 0x3F))}, 3};
+}
+
+GlyphEncoding oneByte(char byte, bool lineDrawing = false, bool swapsColours = false) {
+  return {{byte}, 1, lineDrawing, swapsColours};
 }
 
 }  // namespace
 
 GlyphEncoding encodeGlyph(std::uint8_t code, const TerminalCapabilities& terminal) {
-  if (terminal.utf8) return {utf8Of(unicodeOf(code))};
-  if (code >= 32 && code < 127) return {std::string(1, static_cast<char>(code))};
+  if (terminal.utf8) return utf8Of(unicodeOf(code));
+  if (code >= 32 && code < 127) return oneByte(static_cast<char>(code));
   // A blank in swapped colours is a full block on any terminal.
-  if (code == fullBlock) return {" ", false, true};
-  if (const std::optional<char> byte = lineDrawingByte(code, terminal)) return {std::string(1, *byte), true};
-  return {std::string(1, standInFor(code))};
+  if (code == fullBlock) return oneByte(' ', false, true);
+  if (const std::optional<char> byte = lineDrawingByte(code, terminal)) return oneByte(*byte, true);
+  return oneByte(standInFor(code));
 }
 
 }  // namespace quimbrel

@@ -188,8 +188,8 @@ std::vector<KeyString> keyStringsOfEntry(const std::string& termName) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(const std::vector<KeyString>& terminfoKeys, std::span<const KeyRow> formRows)
-    : unframedKeys_(terminfoKeys), formRows_(formRows) {}
+KeyDecoder::KeyDecoder(std::vector<KeyString> terminfoKeys, std::span<const KeyRow> formRows)
+    : unframedKeys_(std::move(terminfoKeys)), formRows_(formRows) {}
 
 // At the first bytes read, not at the start: the first frame is drawn
 // before any key is needed. The terminal's own strings first, then the

@@ -22,7 +22,7 @@ class KeyDecoder {
  public:
   // terminfoKeys: the strings of the terminal's entry, already loaded;
   // formRows: the keys of the xterm forms.
-  explicit KeyDecoder(const std::vector<KeyString>& terminfoKeys, std::span<const KeyRow> formRows = xtermKeyRows);
+  explicit KeyDecoder(std::vector<KeyString> terminfoKeys, std::span<const KeyRow> formRows = xtermKeyRows);
   // Loads the entry of `termName` for itself; a name without an entry
   // leaves the xterm forms only.
   explicit KeyDecoder(const std::string& termName);

@@ -149,7 +149,8 @@ std::unique_ptr<Terminal> Terminal::adopt(int fd, TextConsole& model) {
   description.capabilities.newLineReturns = returnsOnNewLine(found);
   // Output that would block waits in poll, where a termination ends it.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  std::unique_ptr<Terminal> terminal(new Terminal(fd, model, found, std::move(description.capabilities), keys));
+  std::unique_ptr<Terminal> terminal(
+      new Terminal(fd, model, found, std::move(description.capabilities), std::move(keys)));
   terminal->notice_ = std::move(description.notice);
   guard.released = true;
   if (!terminal->enterRawMode()) throw setupError("cannot set the terminal modes", errno);
@@ -159,12 +160,12 @@ std::unique_ptr<Terminal> Terminal::adopt(int fd, TextConsole& model) {
 }
 
 Terminal::Terminal(int fd, TextConsole& model, const termios& found, TerminalCapabilities capabilities,
-                   const std::vector<KeyString>& keys)
+                   std::vector<KeyString> keys)
     : fd_(fd),
       model_(model),
       found_(std::make_unique<termios>(found)),
       renderer_(std::move(capabilities), 0, 0),
-      decoder_(keys) {
+      decoder_(std::move(keys)) {
   takeNewSize();
 }
 
@@ -184,7 +185,8 @@ void Terminal::present() {
   // The question goes out in the first frame's write, ahead of its bytes.
   cursorStyleDue_ = false;
   cursorStyleAsked_ = true;
-  writeAll(std::string(cursorStyleQuestion) + renderer_.frame(model_));
+  std::string bytes = renderer_.frame(model_);
+  writeAll(bytes.insert(0, cursorStyleQuestion));
 }
 
 void Terminal::handleSignals() {

@@ -55,7 +55,7 @@ class Terminal final : public Display {
 
  private:
   Terminal(int fd, TextConsole& model, const termios& found, TerminalCapabilities capabilities,
-           const std::vector<KeyString>& keys);
+           std::vector<KeyString> keys);
 
   void askCursorStyle();
   void awaitCursorStyleAnswer();
