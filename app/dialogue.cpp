@@ -27,7 +27,7 @@ DialogueState enterAddress(Dialogue& d) {
   for (int k = 1; k <= 5; ++k) {
     placeAt(d.console, firstAddressRow - 1 + k, promptColumn);
     const std::size_t line = static_cast<std::size_t>(k - 1);
-    d.address[line] = readLine(d.console, d.keyboard, linePrompts[line], enterLineStep(k));
+    readLine(d.console, d.keyboard, linePrompts[line], enterLineStep(k), d.address[line]);
   }
   return DialogueState::ConfirmPrint;
 }

@@ -25,8 +25,8 @@ constexpr int tabWidth = 8;
 // cursor first, so only the text, the bells and the legend's flag count.
 struct LineEditor {
   TextConsole& console;
+  std::string& text;
   bool unseen = console.drawingUnseen();
-  std::string text{};
   std::size_t cursor = 0;
   bool insertMode = false;
   std::string batch{};
@@ -239,17 +239,27 @@ const std::array<bool, 256>& characterBytes() {
   return table;
 }
 
+// How many of the bytes, from the first, type their character.
+std::size_t characterRun(std::span<const std::uint8_t> bytes) {
+  const std::array<bool, 256>& types = characterBytes();
+  std::size_t run = 0;
+  while (run < bytes.size() && types[bytes[run]]) ++run;
+  return run;
+}
+
+// A byte 0 is rare: a run is searched for one once.
+bool holdsZeroByte(std::span<const std::uint8_t> bytes) {
+  return !bytes.empty() && std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
+}
+
 // The characters of redirected input already read, up to the first byte
 // that is not one, go into the batches as waitKey() would give them one by
 // one. No wait comes between them, so nothing would show the cursor they
 // would each show and hide.
 void takeCharactersAhead(LineEditor& editor, Keyboard& keyboard) {
   const std::span<const std::uint8_t> ahead = keyboard.bytesAhead();
-  const std::array<bool, 256>& types = characterBytes();
-  std::size_t run = 0;
-  while (run < ahead.size() && types[ahead[run]]) ++run;
-  // A byte 0 is rare: the run is searched for one once, not each part.
-  const bool zeroInRun = run > 0 && std::memchr(ahead.data(), 0, run) != nullptr;
+  const std::size_t run = characterRun(ahead);
+  const bool zeroInRun = holdsZeroByte(ahead.first(run));
   for (std::size_t taken = 0; taken < run;) {
     if (editor.batch.size() == batchLimit) enterBatch(editor);
     const std::size_t part = std::min(run - taken, batchLimit - editor.batch.size());
@@ -263,6 +273,23 @@ void takeCharactersAhead(LineEditor& editor, Keyboard& keyboard) {
   keyboard.takeBytesAhead(run);
 }
 
+// Where nothing shows the console, a whole line already read (its
+// characters, then Enter) is its text as typed: a fresh editor takes every
+// batch of it at the end of the text, none passes the limit, and the moves
+// of the cursor go unseen. Otherwise nothing is taken.
+bool takeLineAhead(LineEditor& editor, Keyboard& keyboard) {
+  const std::span<const std::uint8_t> ahead = keyboard.bytesAhead();
+  const std::size_t run = characterRun(ahead);
+  if (run == ahead.size() || run > maxLineLength) return false;
+  if (bindingOf(characterKey(ahead[run])).action != EditAction::Accept) return false;
+  editor.text.assign(reinterpret_cast<const char*>(ahead.data()), run);
+  if (holdsZeroByte(ahead.first(run))) {
+    std::replace(editor.text.begin(), editor.text.end(), '\0', static_cast<char>(zeroByteCharacter));
+  }
+  keyboard.takeBytesAhead(run + 1);
+  return true;
+}
+
 // The cursor is shown only while a key is awaited, in the shape of the mode.
 std::optional<Key> awaitKey(LineEditor& editor, Keyboard& keyboard) {
   if (editor.unseen) return keyboard.waitKey();
@@ -272,12 +299,14 @@ std::optional<Key> awaitKey(LineEditor& editor, Keyboard& keyboard) {
   return key;
 }
 
-std::string editLine(TextConsole& console, Keyboard& keyboard, std::string_view prompt, Step step) {
-  LineEditor editor{console};
+void editLine(TextConsole& console, Keyboard& keyboard, std::string_view prompt, Step step, std::string& text) {
+  text.clear();
+  LineEditor editor{console, text};
   if (!editor.unseen) console.writeText(prompt);
   settleAtRowEnd(editor);
   // Redirected input has no "waiting" to test: its batches fill to the limit.
   const bool fromConsole = keyboard.isConsole();
+  if (!fromConsole && editor.unseen && takeLineAhead(editor, keyboard)) return;
   for (;;) {
     if (fromConsole && !editor.batch.empty() && !keyboard.keyWaiting()) enterBatch(editor);
     if (!fromConsole) takeCharactersAhead(editor, keyboard);
@@ -299,16 +328,15 @@ std::string editLine(TextConsole& console, Keyboard& keyboard, std::string_view 
     if (perform(editor, binding.action) == Outcome::Accepted) break;
   }
   if (!editor.unseen) console.endLine();
-  return std::move(editor.text);
 }
 
 }  // namespace
 
 // A machine short of memory can refuse the line's bytes: that is the memory
 // for text exhausted, at the step of the line being typed.
-std::string readLine(TextConsole& console, Keyboard& keyboard, std::string_view prompt, Step step) {
+void readLine(TextConsole& console, Keyboard& keyboard, std::string_view prompt, Step step, std::string& text) {
   try {
-    return editLine(console, keyboard, prompt, step);
+    editLine(console, keyboard, prompt, step, text);
   } catch (const std::bad_alloc&) {
     throw FatalError(code::outOfStringSpace, step, Cause{Failure::LineNoMemory});
   }

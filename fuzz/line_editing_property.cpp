@@ -168,8 +168,9 @@ std::string lineEditingViolation(std::span<const std::uint8_t> input) {
   scriptKeys(keys, input.subspan(sceneBytes));
   WatchingKeyboard keyboard(keys, console, scene.legendShown);
   std::string broken;
+  std::string text;
   try {
-    const std::string text = readLine(console, keyboard, scene.prompt, entryStep);
+    readLine(console, keyboard, scene.prompt, entryStep, text);
     broken = returnedTextViolation(text, console, scene);
   } catch (const BreakEnding&) {
   } catch (const FatalError& error) {

@@ -154,10 +154,23 @@ inline void drawEnvelope(TextConsole& console) {
   console.setColours(blackOnGrey);
 }
 
-// One address line, entered the way the form does it.
-inline std::string enterAddressLine(TextConsole& console, Keyboard& keyboard, int line) {
+// The text readLine leaves, typed into a string of its own.
+inline std::string typedLine(TextConsole& console, Keyboard& keyboard, std::string_view prompt, Step step) {
+  std::string text;
+  readLine(console, keyboard, prompt, step, text);
+  return text;
+}
+
+// One address line, entered the way the form does it, into `text`.
+inline void enterAddressLine(TextConsole& console, Keyboard& keyboard, int line, std::string& text) {
   console.placeCursor(11 + line, promptColumn, enterLineStep(line));
-  return readLine(console, keyboard, promptOf(line), enterLineStep(line));
+  readLine(console, keyboard, promptOf(line), enterLineStep(line), text);
+}
+
+inline std::string enterAddressLine(TextConsole& console, Keyboard& keyboard, int line) {
+  std::string text;
+  enterAddressLine(console, keyboard, line, text);
+  return text;
 }
 
 // A row as a string: black-on-grey cells as their glyphs (the editor's

@@ -291,7 +291,7 @@ TEST(LineEditorProperty, RandomKeySequencesAgreeWithAModelOfTheLine) {
       ASSERT_LE(model.text.size(), maxLineLength);
     };
     try {
-      const std::string text = readLine(console, keyboard, start.prompt, Step::EnterLine1);
+      const std::string text = typedLine(console, keyboard, start.prompt, Step::EnterLine1);
       EXPECT_EQ(text, model.text);
       EXPECT_LE(text.size(), maxLineLength);
     } catch (const SequenceFailed&) {

@@ -83,8 +83,13 @@ Outcome typed(const std::string& bytes, std::size_t readSize, bool offersAhead, 
   if (unseen) console.stopKeepingCells();
   ReadingKeyboard keyboard(console, bytes, readSize, offersAhead);
   Outcome outcome;
+  // Each line typed into the one before it, as the dialogue does.
+  std::string text = "left from before";
   try {
-    for (int line = 1; line <= 5; ++line) outcome.lines.push_back(enterAddressLine(console, keyboard, line));
+    for (int line = 1; line <= 5; ++line) {
+      enterAddressLine(console, keyboard, line, text);
+      outcome.lines.push_back(text);
+    }
   } catch (const FatalError& error) {
     outcome.failedAt = error.step;
   }
@@ -115,6 +120,8 @@ std::vector<std::string> inputsOfAllKinds() {
   std::vector<std::string> inputs = {
       "Ann Example\r1 Main Street\rSpringfield\r\rFar Country\r",
       std::string(300, 'x') + "\r" + std::string(239, 'y') + "ABCDEFGHIJKLMNOPQ\rend",
+      // The longest line, and one character more, each whole before Enter.
+      std::string(255, 'x') + "\r" + std::string(256, 'y') + "\r",
       "a\0b\0\0c\r\0\r"s,
       "abc\x02xy\x12zz\tq\b\x1bnew\r\x14shown\r",
       "",

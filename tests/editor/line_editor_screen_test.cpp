@@ -70,7 +70,7 @@ TEST(LineEditorScreen, ALinePastRow24ScrollsTheWindowAndLeavesRow25) {
 
   console.placeCursor(24, promptColumn, Step::EnterLine5);
   GroupedKeyboard keyboard(console, Script{}.type(text).press(escKey).press(enterKey).groups);
-  EXPECT_EQ(readLine(console, keyboard, promptOf(5), Step::EnterLine5), "");
+  EXPECT_EQ(typedLine(console, keyboard, promptOf(5), Step::EnterLine5), "");
 
   // Rows 1 to 24 moved up by one as the text went past column 80 of row 24.
   EXPECT_EQ(picture(console, 11, 1, 80), firstFieldRow);
@@ -91,7 +91,7 @@ TEST(LineEditorScreen, APromptEndingInColumn80OfRow24ScrollsBeforeTheText) {
   console.placeCursor(24, 71, Step::EnterLine1);
   console.setColours(blackOnGrey);
   GroupedKeyboard keyboard(console, Script{}.type("ab").press(enterKey).groups);
-  EXPECT_EQ(readLine(console, keyboard, "#1 -----> ", Step::EnterLine1), "ab");
+  EXPECT_EQ(typedLine(console, keyboard, "#1 -----> ", Step::EnterLine1), "ab");
 
   EXPECT_EQ(positionAt(keyboard.waits.front()), (ScreenPosition{24, 1}));
   EXPECT_EQ(positionAt(keyboard.waits.back()), (ScreenPosition{24, 3}));

@@ -305,14 +305,28 @@ TEST(LineEditorCursor, ShownOnlyWhileAKeyIsAwaitedInTheShapeOfTheMode) {
   EXPECT_EQ(console.cursorShape(), Hidden);
 }
 
+// One text for both calls, as the dialogue types each envelope's line
+// into the last one's, seen and unseen, from the console and redirected.
 TEST(LineEditorCursor, EveryCallStartsInOvertypeWithAnEmptyText) {
-  TextConsole console;
-  drawEnvelope(console);
-  GroupedKeyboard first(console, Script{}.type("ab").press(key(KeyId::Insert)).press(enterKey).groups);
-  EXPECT_EQ(enterAddressLine(console, first, 1), "ab");
-  GroupedKeyboard second(console, Script{}.type("c").press(enterKey).groups);
-  EXPECT_EQ(enterAddressLine(console, second, 2), "c");
-  EXPECT_EQ(second.waits.front().shape, CursorShape::Underline);
+  for (const bool unseen : {false, true}) {
+    for (const bool fromConsole : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << (unseen ? "unseen" : "seen")
+                                        << (fromConsole ? ", console" : ", redirected"));
+      TextConsole console;
+      drawEnvelope(console);
+      if (unseen) console.stopKeepingCells();
+      std::string text = "left from before";
+      GroupedKeyboard first(console, Script{}.type("ab").press(key(KeyId::Insert)).press(enterKey).groups, fromConsole);
+      readLine(console, first, promptOf(1), Step::EnterLine1, text);
+      EXPECT_EQ(text, "ab");
+      GroupedKeyboard second(console, Script{}.type("c").press(enterKey).groups, fromConsole);
+      readLine(console, second, promptOf(2), Step::EnterLine2, text);
+      EXPECT_EQ(text, "c");
+      if (!unseen) {
+        EXPECT_EQ(second.waits.front().shape, CursorShape::Underline);
+      }
+    }
+  }
 }
 
 const std::string legendText = "1       2       3       4       5       6       7       8       9       10      ";

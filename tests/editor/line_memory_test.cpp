@@ -13,9 +13,10 @@ TEST(LineEditor, MemoryRefusedForTheLineIsOutOfStringSpaceAtItsStep) {
   TextConsole console;
   GroupedKeyboard keyboard(console, Script{}.paste(letters(100)).press(enterKey).groups);
   keyboard.waits.reserve(1000);  // the script's own records need no memory meanwhile
+  std::string text;
   try {
     const ShortOfMemory shortOfMemory(1);
-    readLine(console, keyboard, "#3 -----> ", Step::EnterLine3);
+    readLine(console, keyboard, "#3 -----> ", Step::EnterLine3, text);
     ADD_FAILURE() << "the line was entered";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.code, code::outOfStringSpace);
