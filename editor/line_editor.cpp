@@ -274,17 +274,18 @@ void takeCharactersAhead(LineEditor& editor, Keyboard& keyboard) {
 }
 
 // Where nothing shows the console, a whole line already read (its
-// characters, then Enter) is its text as typed: a fresh editor takes every
-// batch of it at the end of the text, none passes the limit, and the moves
-// of the cursor go unseen. Otherwise nothing is taken.
-bool takeLineAhead(LineEditor& editor, Keyboard& keyboard) {
+// characters, then Enter) is its text as typed: a fresh editor would take
+// every batch of it at the end of the text, none would pass the limit, and
+// the moves of the cursor go unseen. Otherwise nothing is taken.
+bool takeLineAhead(Keyboard& keyboard, std::string& text) {
   const std::span<const std::uint8_t> ahead = keyboard.bytesAhead();
   const std::size_t run = characterRun(ahead);
   if (run == ahead.size() || run > maxLineLength) return false;
   if (bindingOf(characterKey(ahead[run])).action != EditAction::Accept) return false;
-  editor.text.assign(reinterpret_cast<const char*>(ahead.data()), run);
+  text.clear();
+  text.append(reinterpret_cast<const char*>(ahead.data()), run);
   if (holdsZeroByte(ahead.first(run))) {
-    std::replace(editor.text.begin(), editor.text.end(), '\0', static_cast<char>(zeroByteCharacter));
+    std::replace(text.begin(), text.end(), '\0', static_cast<char>(zeroByteCharacter));
   }
   keyboard.takeBytesAhead(run + 1);
   return true;
@@ -300,13 +301,13 @@ std::optional<Key> awaitKey(LineEditor& editor, Keyboard& keyboard) {
 }
 
 void editLine(TextConsole& console, Keyboard& keyboard, std::string_view prompt, Step step, std::string& text) {
+  // Redirected input has no "waiting" to test: its batches fill to the limit.
+  const bool fromConsole = keyboard.isConsole();
+  if (!fromConsole && console.drawingUnseen() && takeLineAhead(keyboard, text)) return;
   text.clear();
   LineEditor editor{console, text};
   if (!editor.unseen) console.writeText(prompt);
   settleAtRowEnd(editor);
-  // Redirected input has no "waiting" to test: its batches fill to the limit.
-  const bool fromConsole = keyboard.isConsole();
-  if (!fromConsole && editor.unseen && takeLineAhead(editor, keyboard)) return;
   for (;;) {
     if (fromConsole && !editor.batch.empty() && !keyboard.keyWaiting()) enterBatch(editor);
     if (!fromConsole) takeCharactersAhead(editor, keyboard);

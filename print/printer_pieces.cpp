@@ -87,6 +87,14 @@ void PrinterPieces::addLineEnd() {
 // join the last piece here.
 void PrinterPieces::append(const PrinterPieces& lines) {
   if (lines.empty()) return;
+  // Into nothing (a job's first lines): no piece to join, no end to move.
+  if (empty()) {
+    bytes_.assign(lines.bytes_.begin(), lines.bytes_.end());
+    pieceEnds_.assign(lines.pieceEnds_.begin(), lines.pieceEnds_.end());
+    pieceSteps_.assign(lines.pieceSteps_.begin(), lines.pieceSteps_.end());
+    column_ = lines.column_;
+    return;
+  }
   const std::size_t offset = bytes_.size();
   bytes_.insert(bytes_.end(), lines.bytes_.begin(), lines.bytes_.end());
   endPiece(offset + lines.pieceEnds_.front(), lines.pieceSteps_.front());
