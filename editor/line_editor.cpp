@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <new>
 #include <span>
 #include <utility>
 
 #include "editor/line_editor_keys.h"
+#include "errors/control_bytes.h"
 #include "errors/endings.h"
 
 namespace quimbrel {
@@ -239,17 +239,24 @@ const std::array<bool, 256>& characterBytes() {
   return table;
 }
 
-// How many of the bytes, from the first, type their character.
-std::size_t characterRun(std::span<const std::uint8_t> bytes) {
-  const std::array<bool, 256>& types = characterBytes();
-  std::size_t run = 0;
-  while (run < bytes.size() && types[bytes[run]]) ++run;
-  return run;
-}
+// The bytes from the first that type their character, and whether a byte
+// 0 is among them (rare: it then stands for 254).
+struct CharacterRun {
+  std::size_t length;
+  bool holdsZero;
+};
 
-// A byte 0 is rare: a run is searched for one once.
-bool holdsZeroByte(std::span<const std::uint8_t> bytes) {
-  return !bytes.empty() && std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
+// Every byte from 0x20 on types its character (the key table holds to it
+// when it compiles): only the control bytes are looked up.
+CharacterRun characterRun(std::span<const std::uint8_t> bytes) {
+  const std::array<bool, 256>& types = characterBytes();
+  CharacterRun run{0, false};
+  for (;;) {
+    run.length = firstControlByte(bytes, run.length);
+    if (run.length == bytes.size() || !types[bytes[run.length]]) return run;
+    run.holdsZero = run.holdsZero || bytes[run.length] == 0;
+    ++run.length;
+  }
 }
 
 // The characters of redirected input already read, up to the first byte
@@ -258,13 +265,13 @@ bool holdsZeroByte(std::span<const std::uint8_t> bytes) {
 // would each show and hide.
 void takeCharactersAhead(LineEditor& editor, Keyboard& keyboard) {
   const std::span<const std::uint8_t> ahead = keyboard.bytesAhead();
-  const std::size_t run = characterRun(ahead);
-  const bool zeroInRun = holdsZeroByte(ahead.first(run));
+  const CharacterRun characters = characterRun(ahead);
+  const std::size_t run = characters.length;
   for (std::size_t taken = 0; taken < run;) {
     if (editor.batch.size() == batchLimit) enterBatch(editor);
     const std::size_t part = std::min(run - taken, batchLimit - editor.batch.size());
     editor.batch.append(reinterpret_cast<const char*>(ahead.data() + taken), part);
-    if (zeroInRun) {
+    if (characters.holdsZero) {
       std::replace(editor.batch.end() - static_cast<std::ptrdiff_t>(part), editor.batch.end(), '\0',
                    static_cast<char>(zeroByteCharacter));
     }
@@ -279,12 +286,13 @@ void takeCharactersAhead(LineEditor& editor, Keyboard& keyboard) {
 // the moves of the cursor go unseen. Otherwise nothing is taken.
 bool takeLineAhead(Keyboard& keyboard, std::string& text) {
   const std::span<const std::uint8_t> ahead = keyboard.bytesAhead();
-  const std::size_t run = characterRun(ahead);
+  const CharacterRun characters = characterRun(ahead);
+  const std::size_t run = characters.length;
   if (run == ahead.size() || run > maxLineLength) return false;
   if (bindingOf(characterKey(ahead[run])).action != EditAction::Accept) return false;
   text.clear();
   text.append(reinterpret_cast<const char*>(ahead.data()), run);
-  if (holdsZeroByte(ahead.first(run))) {
+  if (characters.holdsZero) {
     std::replace(text.begin(), text.end(), '\0', static_cast<char>(zeroByteCharacter));
   }
   keyboard.takeBytesAhead(run + 1);

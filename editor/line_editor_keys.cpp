@@ -121,6 +121,11 @@ constexpr std::array<KeyBinding, 256> plainCharacterBindings = [] {
   return bindings;
 }();
 
+// The line entry passes over the bytes of redirected input from 0x20 on
+// eight at a time, as characters that are typed.
+static_assert(std::all_of(plainCharacterBindings.begin() + 0x20, plainCharacterBindings.end(),
+                          [](KeyBinding binding) { return binding.action == EnterCharacter; }));
+
 }  // namespace
 
 KeyBinding bindingOf(Key key) {

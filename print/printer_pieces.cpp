@@ -1,7 +1,8 @@
 #include "print/printer_pieces.h"
 
-#include <cstring>
 #include <optional>
+
+#include "errors/control_bytes.h"
 
 namespace quimbrel {
 namespace {
@@ -12,27 +13,11 @@ constexpr std::uint8_t backspace = 0x08;
 constexpr std::uint8_t firstCountedByte = 0x20;
 constexpr std::uint8_t lineWidth = 80;
 
-// Whether no byte is a control byte (below 0x20): eight bytes at a time,
-// each word by the borrow test of all its bytes at once.
-bool withoutControlBytes(std::span<const std::uint8_t> bytes) {
-  constexpr std::uint64_t ones = 0x0101010101010101;
-  constexpr std::uint64_t highBits = 0x8080808080808080;
-  std::size_t at = 0;
-  for (std::uint64_t word; bytes.size() - at >= sizeof word; at += sizeof word) {
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    if (((word - ones * firstCountedByte) & ~word & highBits) != 0) return false;
-  }
-  for (; at < bytes.size(); ++at) {
-    if (bytes[at] < firstCountedByte) return false;
-  }
-  return true;
-}
-
 // The column after `bytes` when the column rules leave them as they are (no
 // CR, no BS, no break after 80 columns); nullopt otherwise.
 std::optional<std::uint8_t> columnAfterPlain(std::span<const std::uint8_t> bytes, std::uint8_t column) {
   // The usual address line: every byte counted, the break not reached.
-  if (bytes.size() < static_cast<std::size_t>(lineWidth - column) && withoutControlBytes(bytes)) {
+  if (bytes.size() < static_cast<std::size_t>(lineWidth - column) && firstControlByte(bytes) == bytes.size()) {
     return static_cast<std::uint8_t>(column + bytes.size());
   }
   // CR and BS are control bytes: a counted byte is tested once.
