@@ -38,7 +38,7 @@ std::unique_ptr<Keyboard> makeKeyboard(Terminal* terminal, Display& display, boo
 }
 
 // A standard descriptor left closed by whoever started the program would be
-// taken by the first file it opens (its own wake pipe read as keys, the
+// taken by the first file it opens (its own wake counter read as keys, the
 // report written into env.dat): each closed one is /dev/null instead, so a
 // closed standard input is simply an input that has ended.
 void makeStandardDescriptorsValid() {
