@@ -33,6 +33,19 @@ std::optional<std::uint8_t> columnAfterPlain(std::span<const std::uint8_t> bytes
 
 }  // namespace
 
+// The bytes up to `end` become a piece failing at `step`, or join the last
+// one when it fails at the same step; no bytes, no piece. Every piece of a
+// job ends here, and a call would cost as much as the work.
+[[gnu::always_inline]] inline void PrinterPieces::endPiece(std::size_t end, Step step) {
+  if (end == (pieceEnds_.empty() ? 0 : pieceEnds_.back())) return;
+  if (!pieceSteps_.empty() && pieceSteps_.back() == step) {
+    pieceEnds_.back() = end;
+  } else {
+    pieceEnds_.push_back(end);
+    pieceSteps_.push_back(step);
+  }
+}
+
 void PrinterPieces::write(std::string_view text, Step step) {
   addText(text);
   endPiece(bytes_.size(), step);
@@ -110,18 +123,6 @@ void PrinterPieces::add(std::uint8_t byte) {
     column_ = 0;
     bytes_.push_back(carriageReturn);
     bytes_.push_back(lineFeed);
-  }
-}
-
-// The bytes up to `end` become a piece failing at `step`, or join the last
-// one when it fails at the same step; no bytes, no piece.
-void PrinterPieces::endPiece(std::size_t end, Step step) {
-  if (end == (pieceEnds_.empty() ? 0 : pieceEnds_.back())) return;
-  if (!pieceSteps_.empty() && pieceSteps_.back() == step) {
-    pieceEnds_.back() = end;
-  } else {
-    pieceEnds_.push_back(end);
-    pieceSteps_.push_back(step);
   }
 }
 
